@@ -1,0 +1,18 @@
+# sj_add_gtest(<target> SOURCES <files...> [LIBS <libs...>] [RESOURCES <rc files...>] [NEEDS_MAILSTORE])
+# Builds a GoogleTest program and registers each of its tests; they run under Wine through the emulator.
+include(GoogleTest)
+
+function(sj_add_gtest target)
+  cmake_parse_arguments(A "NEEDS_MAILSTORE" "" "SOURCES;LIBS;RESOURCES" ${ARGN})
+  add_executable(${target} ${A_SOURCES} ${A_RESOURCES})
+  target_link_libraries(${target} PRIVATE sj_gtest_main ${A_LIBS})
+  set(props TIMEOUT 120)
+  if(A_NEEDS_MAILSTORE)
+    list(APPEND props FIXTURES_REQUIRED mailstore)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,38 @@
+#!/bin/bash
+# Usage: wine-session.sh <build-dir> <command> [args...]
+# Runs the command with a private X display (Xvfb) and one persistent wineserver for the build tree's
+# Wine prefix, then stops both by their own process ids. The command's exit code is passed on.
+set -u
+[ $# -ge 2 ] || { echo "usage: $0 <build-dir> <command> [args...]" >&2; exit 2; }
+build=$(mkdir -p "$1" && cd "$1" && pwd); shift
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+
+xpid=""; wspid=""
+stop() {
+  [ -n "$wspid" ] && { /usr/lib/wine/wineserver -k 2>/dev/null; kill "$wspid" 2>/dev/null; wait "$wspid" 2>/dev/null; }
+  [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
+  rm -f "$displayfile"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display number itself and writes it to the file.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+[ -s "$displayfile" ] || { echo "wine-session.sh: Xvfb did not start" >&2; exit 3; }
+export DISPLAY=":$(tr -d '[:space:]' <"$displayfile")"
+
+[ -f "$WINEPREFIX/system.reg" ] || echo "wine-session.sh: making the Wine prefix $WINEPREFIX (first start takes a while)" >&2
+/usr/lib/wine/wineserver -f -p >/dev/null 2>&1 </dev/null &
+wspid=$!
+# Start the prefix's background services now, detached from our output: services started later by a
+# test program would inherit its pipe and keep ctest waiting for the end of its output.
+/usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1 </dev/null
+
+"$@"
