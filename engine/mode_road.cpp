@@ -1,0 +1,209 @@
+#include "engine/mode_road.h"
+
+#include <algorithm>
+
+#include "engine/folder_paths.h"
+#include "engine/folder_walks.h"
+#include "engine/new_pst_name.h"
+#include "engine/rdo_wrappers.h"
+#include "engine/session_lifetime.h"
+#include "engine/time_stamp.h"
+#include "frame/dispatch_variant.h"
+
+namespace {
+
+constexpr DWORD kSessionPause = 2000;
+
+CDispatchVariant TextOrMissing(const std::wstring& text) {
+    return text.empty() ? CDispatchVariant::Missing() : CDispatchVariant::Text(text);
+}
+
+// Waits, logs the session off, waits again, so the library lets go of the file.
+void EndSessionWithPauses(CMergeHost& page, const CDispatchDriver& session) {
+    page.Pause(kSessionPause);
+    SessionEnd(session);
+    page.Pause(kSessionPause);
+}
+
+void DropTopLevelDeletedItems(CMergeHost& page, const std::wstring& sourceRoot) {
+    std::vector<std::wstring>& paths = page.m_arrFolderPaths;
+    if (paths.size() < 2) return;
+    std::wstring expected = sourceRoot;
+    if (expected.empty() || expected.back() != L'\\') expected += L'\\';
+    expected += L"Deleted Items";
+    auto found = std::find(paths.begin(), paths.end(), expected);
+    if (found != paths.end()) paths.erase(found);
+}
+
+class CRoadRun {
+public:
+    CRoadRun(CMergeHost& page, const std::wstring& outputFolder, const std::wstring& password, const CModeRoad& road)
+        : m_page(page), m_settings(page.GetMergeSettings()), m_password(password), m_road(road),
+          m_name(SettleNewPstName(outputFolder, m_settings.m_strOutputName)) {}
+
+    int Run() {
+        Log(m_road.m_szStartLine + RunTimeStamp(m_page));
+        Log(L"");
+        const int sources = m_settings.m_pPstList ? m_settings.m_pPstList->GetItemCount() : 0;
+        if (sources <= 0) return 1;
+
+        if (!OpenDestination()) {
+            EndSessionWithPauses(m_page, *m_page.m_pDestSession);
+            return 0;
+        }
+        m_page.SetItemStatus(L"");
+        if (m_road.m_bEmptiesDuplicateMap) {
+            m_page.m_mapItemKeys.clear();
+            m_page.m_itFoundKey = m_page.m_mapItemKeys.end();
+        }
+
+        int skipped = 0;
+        for (int row = 0; row < sources && m_settings.m_bRunning != 0; ++row)
+            if (!ProcessSource(row)) ++skipped;
+        m_page.m_nSkippedSources = skipped;
+
+        if (m_settings.m_bAddToProfile == 1) AttachToProfile();
+
+        m_destTop.ReleaseDispatch();
+        EndSessionWithPauses(m_page, *m_page.m_pDestSession);
+        // A stopped run, or one in which no source could be read, has not saved what was asked for.
+        const bool stopped = m_settings.m_bRunning == 0;
+        return stopped || skipped == sources ? 0 : 1;
+    }
+
+private:
+    void Log(const std::wstring& text) { m_page.AppendLogRow(text); }
+
+    bool OpenDestination() {
+        const std::wstring& path = m_name.m_strPath;
+        Log(L"Session logon for: " + path);
+        CDispatchVariant one = CDispatchVariant::I4(1);
+        CDispatchVariant displayName = CDispatchVariant::Text(m_name.m_strDisplayName);
+        CDispatchVariant password = TextOrMissing(m_password);
+        CDispatchDriver store(SessionOpenPstStore(*m_page.m_pDestSession, path, one.Ptr(), displayName.Ptr(),
+                                                  password.Ptr(), one.Ptr()));
+        if (store.IsEmpty()) {
+            // Nothing could be saved: say so instead of going on into an empty destination.
+            Log(L"The new pst file could not be created: " + path);
+            return false;
+        }
+        Log(L"Session logon for: " + path + L" done.");
+        m_destTop = StoreTopFolder(store);
+        return true;
+    }
+
+    // Steps of one source row; false when its preparation failed and it was skipped.
+    bool ProcessSource(int row) {
+        CSourceRun source;
+        source.m_strPath = m_settings.m_pPstList->GetItemText(row, 0);
+        const std::wstring sizeText = m_settings.m_pPstList->GetItemText(row, 1);
+        const CDispatchDriver& session = *m_page.m_pSourceSession;
+
+        m_page.SetFileStatus(source.m_strPath + m_road.m_szFileStatusSuffix);
+        Log(source.m_strPath + L" is processing...");
+        Log(L"File Size(Bytes):  " + sizeText);
+
+        Log(L"Session logon for :" + source.m_strPath);
+        CDispatchVariant missing = CDispatchVariant::Missing();
+        CDispatchDriver store(
+            SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr()));
+        CheckOpenedStore(session);
+        Log(L"Session logon for :" + source.m_strPath + L"done");
+
+        const bool opened = !store.IsEmpty();
+        try {
+            CDispatchDriver top(StoreTopFolder(store));
+            Log(L"Copying folder structure to destination pst file.");
+            MirrorFolderTree(m_page, top, m_destTop);
+            Log(L"Copying folder structure to destination pst file done.");
+            source.m_strRootPath = FolderPathText(top);
+            store.ReleaseDispatch();
+            m_page.m_arrFolderPaths.clear();
+            m_page.m_nTotalItems = 0;
+            Log(L"Finding total number of email items in source pst file.");
+            m_page.m_nTotalItems = CollectFolderPaths(m_page, top, 1);
+            Log(L"Total number of emails found in source pst file: " + std::to_wstring(m_page.m_nTotalItems));
+        } catch (...) {
+            // The source is skipped; the log names it and says why, so the report shows it.
+            Log(source.m_strPath + (opened ? L" skipped: its folder tree could not be read."
+                                           : L" skipped: the file could not be opened (missing, damaged or "
+                                             L"password protected)."));
+            m_page.Pause(kSessionPause);
+            SessionEnd(session);
+            return false;
+        }
+
+        Log(L"Finding total number of email items in source pst file done.");
+        m_page.SetProgressRange(m_page.m_nTotalItems);
+        m_page.SetProgressPos(0);
+        m_page.SetProgressStep(1);
+
+        if (m_road.m_bAppliesDeletedItemsRule && m_settings.m_bExcludeDeletedItems == 1)
+            DropTopLevelDeletedItems(m_page, source.m_strRootPath);
+
+        Log(L"Copying emails item from source file to destination pst file.");
+        const size_t folders = m_page.m_arrFolderPaths.size();
+        for (size_t i = 0; i < folders && m_settings.m_bRunning != 0; ++i)
+            m_road.m_pfnCopyFolder(m_page, source, m_page.m_arrFolderPaths[i]);
+
+        Log(L"Copying emails item from source file to destination pst file done.");
+        EndSessionWithPauses(m_page, session);
+
+        Log(source.m_strPath + L" processing completed...");
+        Log(L"");
+        m_page.ScrollLogToLastRow();
+        m_page.SetProgressPos(m_page.m_nTotalItems);
+        return true;
+    }
+
+    void AttachToProfile() {
+        Log(L"Creating profile session....");
+        CDispatchDriver* profile = nullptr;
+        const bool created = CreateSession(m_page, profile);
+        Log(L"Creating profile session done....");
+        if (created) {
+            const std::wstring& path = m_name.m_strPath;
+            Log(L"Attaching resultant pst file: " + path + L" in MS Outlook Profile");
+            Log(L"Logon to profile session....");
+            CDispatchVariant missing = CDispatchVariant::Missing();
+            CDispatchVariant profileName = CDispatchVariant::Text(m_page.m_strProfileName);
+            CDispatchVariant password = TextOrMissing(m_password);
+            SessionOpenProfile(*profile, profileName.Ptr(), password.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr(),
+                               missing.Ptr());
+            Log(L"Logon to profile session done....");
+            CDispatchDriver stores(SessionStoreList(*profile));
+            CDispatchVariant one = CDispatchVariant::I4(1);
+            CDispatchVariant displayName = CDispatchVariant::Text(m_name.m_strDisplayName);
+            if (!m_password.empty()) {
+                CDispatchVariant intOne = CDispatchVariant::Int(1);
+                StoreListAttachPstWithPassword(stores, path, one.Ptr(), displayName.Ptr(), password.Ptr(), intOne.Ptr(),
+                                               one.Ptr());
+            } else {
+                StoreListAttachPst(stores, path, one.Ptr(), displayName.Ptr());
+            }
+            stores.ReleaseDispatch();
+            EndSessionWithPauses(m_page, *profile);
+            Log(L"Attaching resultant pst file in MS outlook profile done.");
+            Log(L"");
+        }
+        DeleteDispatchDriver(profile);
+    }
+
+    CMergeHost& m_page;
+    CMergeSettings& m_settings;
+    const std::wstring& m_password;
+    const CModeRoad& m_road;
+    const CNewPstName m_name;
+    CDispatchDriver m_destTop;
+};
+
+}  // namespace
+
+void CheckOpenedStore(const CDispatchDriver& session) {
+    CDispatchDriver found(SessionFolderByPath(session, PrimaryStoreRootPath(session)));
+}
+
+int RunModeRoad(CMergeHost& page, const std::wstring& outputFolder, const std::wstring& password,
+                const CModeRoad& road) {
+    return CRoadRun(page, outputFolder, password, road).Run();
+}
