@@ -1,0 +1,14 @@
+#include "engine/engine_fixture.h"
+
+#include "engine/rdo_wrappers.h"
+#include "frame/dispatch_variant.h"
+
+void EngineFixture::OpenSessions(const std::wstring& sourcePath, const std::wstring& destPath) {
+    host.m_pSourceSession = new CDispatchDriver(library.NewSession(), true);
+    host.m_pDestSession = new CDispatchDriver(library.NewSession(), true);
+    CDispatchVariant missing = CDispatchVariant::Missing();
+    CDispatchVariant one = CDispatchVariant::I4(1);
+    CDispatchVariant name = CDispatchVariant::Text(L"New");
+    SessionOpenPstStore(*host.m_pSourceSession, sourcePath, missing.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr());
+    SessionOpenPstStore(*host.m_pDestSession, destPath, one.Ptr(), name.Ptr(), missing.Ptr(), one.Ptr());
+}

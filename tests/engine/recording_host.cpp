@@ -1,0 +1,40 @@
+#include "engine/recording_host.h"
+
+CRecordingHost::CRecordingHost() {
+    settings.m_pPstList = &sources;
+    now.tm_year = 2026 - 1900;
+    now.tm_mon = 11;
+    now.tm_mday = 14;
+    now.tm_hour = 13;
+    now.tm_min = 7;
+    now.tm_sec = 43;
+}
+
+int CRecordingHost::Count(const std::wstring& event) const {
+    int count = 0;
+    for (const std::wstring& e : events) count += e == event;
+    return count;
+}
+
+std::vector<std::wstring> CRecordingHost::EventsStartingWith(const std::wstring& prefix) const {
+    std::vector<std::wstring> found;
+    for (const std::wstring& e : events)
+        if (e.compare(0, prefix.size(), prefix) == 0) found.push_back(e);
+    return found;
+}
+
+void CRecordingHost::AppendLogRow(const std::wstring& text) {
+    log.push_back(text);
+    events.push_back(L"log:" + text);
+    if (onLogRow) onLogRow(text);
+}
+
+void CRecordingHost::SetBusyState(BOOL bEnable, int nCmdShow) {
+    events.push_back(L"busy:" + std::to_wstring(bEnable) + L"," + std::to_wstring(nCmdShow));
+}
+
+bool CRecordingHost::GetLocalTimeNow(std::tm& out) {
+    if (!hasTime) return false;
+    out = now;
+    return true;
+}

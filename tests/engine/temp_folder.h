@@ -1,0 +1,22 @@
+// A fresh folder under the temp folder for one test, removed with its files afterwards.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    // The folder's path, ending in a backslash.
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(const std::wstring& name) const { return m_path + name; }
+
+private:
+    std::wstring m_path;
+};
+
+// The whole content of a file, or empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
