@@ -22,6 +22,13 @@ void CFakeDispatch::OnText(DISPID id, std::wstring text) {
     });
 }
 
+void CFakeDispatch::OnTextOf(DISPID id, const std::wstring* field) {
+    On(id, DISPATCH_PROPERTYGET, [field](const std::vector<FakeArg>&, VARIANT* result) {
+        SetResultText(result, *field);
+        return S_OK;
+    });
+}
+
 void CFakeDispatch::OnLong(DISPID id, long value) {
     On(id, DISPATCH_PROPERTYGET, [value](const std::vector<FakeArg>&, VARIANT* result) {
         if (result) {

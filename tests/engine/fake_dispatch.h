@@ -40,6 +40,7 @@ public:
     void On(DISPID id, WORD kind, Handler handler) { m_handlers[{id, kind}] = std::move(handler); }
     // Common answers.
     void OnText(DISPID id, std::wstring text);
+    void OnTextOf(DISPID id, const std::wstring* field);  // the field's value at the time of the call
     void OnLong(DISPID id, long value);
     void OnObject(DISPID id, std::function<IDispatch*()> make);  // make returns a new reference or null
 

@@ -162,22 +162,10 @@ private:
 }  // namespace
 
 FakeItem::FakeItem() {
-    On(0, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, subject);
-        return S_OK;
-    });
-    On(0x1E, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, itemClass);
-        return S_OK;
-    });
-    On(0x32, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, keyA);
-        return S_OK;
-    });
-    On(0x34, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, keyB);
-        return S_OK;
-    });
+    OnTextOf(0, &subject);
+    OnTextOf(0x1E, &itemClass);
+    OnTextOf(0x32, &keyA);
+    OnTextOf(0x34, &keyB);
     On(0x3E, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
         SetLong(out, keyInteger);
         return S_OK;
@@ -240,14 +228,8 @@ FakeFolder::FakeFolder(FakeLibrary& library, FakeFolder* parent, std::wstring na
         SetResultText(out, PathText());
         return S_OK;
     });
-    On(0, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, this->name);
-        return S_OK;
-    });
-    On(7, DISPATCH_PROPERTYGET, [this](const Args&, VARIANT* out) {
-        SetResultText(out, this->defaultItemClass);
-        return S_OK;
-    });
+    OnTextOf(0, &this->name);
+    OnTextOf(7, &this->defaultItemClass);
     OnObject(0x12, [this] { return new FakeFolders(this); });
     OnObject(0x11, [this] { return new FakeItems(this); });
 }

@@ -1,14 +1,17 @@
 #include "engine/recording_host.h"
 
-CRecordingHost::CRecordingHost() {
-    settings.m_pPstList = &sources;
-    now.tm_year = 2026 - 1900;
-    now.tm_mon = 11;
-    now.tm_mday = 14;
-    now.tm_hour = 13;
-    now.tm_min = 7;
-    now.tm_sec = 43;
+std::tm TestAfternoon() {
+    std::tm afternoon{};
+    afternoon.tm_year = 2026 - 1900;
+    afternoon.tm_mon = 11;
+    afternoon.tm_mday = 14;
+    afternoon.tm_hour = 13;
+    afternoon.tm_min = 7;
+    afternoon.tm_sec = 43;
+    return afternoon;
 }
+
+CRecordingHost::CRecordingHost() { settings.m_pPstList = &sources; }
 
 int CRecordingHost::Count(const std::wstring& event) const {
     int count = 0;

@@ -8,6 +8,9 @@
 
 #include "engine/merge_host.h"
 
+// 14 December 2026, 13:07:43: the local time of every test run.
+std::tm TestAfternoon();
+
 class CVectorSourceList : public IPstSourceList {
 public:
     std::vector<std::pair<std::wstring, std::wstring>> rows;  // path, size text
@@ -25,7 +28,7 @@ public:
     CVectorSourceList sources;
     std::vector<std::wstring> log;     // the log list's rows
     std::vector<std::wstring> events;  // every host call, in order, e.g. L"log:<text>", L"pause:2000"
-    std::tm now{};                     // 14 December 2026, 13:07:43
+    std::tm now = TestAfternoon();
     bool hasTime = true;
     // How each new session is bound; the default binds nothing, as when the library is missing.
     std::function<bool(CDispatchDriver&)> makeSession = [](CDispatchDriver&) { return false; };

@@ -4,6 +4,7 @@
 #include "engine/folder_paths.h"
 #include "engine/item_key.h"
 #include "engine/md5.h"
+#include "engine/recording_host.h"
 #include "engine/time_stamp.h"
 
 namespace {
@@ -36,13 +37,7 @@ TEST(Md5HexUpper, DistinctKeysThatShareLowBytesOrHoldZeroBytesStayDistinct) {
 }
 
 TEST(TimeStamp, FormatsTwelveHourEnglishStampOrNothing) {
-    std::tm afternoon{};
-    afternoon.tm_year = 2026 - 1900;
-    afternoon.tm_mon = 11;
-    afternoon.tm_mday = 14;
-    afternoon.tm_hour = 13;
-    afternoon.tm_min = 7;
-    afternoon.tm_sec = 43;
+    const std::tm afternoon = TestAfternoon();
     EXPECT_EQ(FormatTimeStamp(&afternoon), L"(Dec-14-2026_01-07-43-PM)");
     std::tm morning = afternoon;
     morning.tm_mon = 0;
