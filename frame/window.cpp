@@ -10,7 +10,8 @@ constexpr wchar_t kObjectProperty[] = L"frame.CWnd";
 }  // namespace
 
 CWnd::~CWnd() {
-    if (m_hWnd) DestroyWindow();
+    // A window of another thread cannot be destroyed from here; it must at least forget this object.
+    if (m_hWnd && !DestroyWindow() && m_hWnd) Unbind();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {

@@ -2,8 +2,10 @@
 // for each shape of "prog.inf".
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <optional>
 
+#include "frame/app.h"
 #include "launcher/res/resource.h"
 #include "launcher_process.h"
 
@@ -82,6 +84,22 @@ TEST(LauncherDialog, WidensBytesAbove127ThroughTheAnsiCodePage) {
     run.Click(IDOK);
     ASSERT_TRUE(run.WaitForExit());
     EXPECT_THAT(run.StartedPrograms(), ElementsAre((run.Folder() / L"caf\u00e9.exe").wstring()));
+}
+
+// The help command reaches the application, which opens the program's help file when there is one.
+TEST(LauncherDialog, HelpCommandOpensTheHelpFileBesideTheProgram) {
+    for (bool withHelpFile : {false, true}) {
+        LauncherRun run;
+        if (withHelpFile) std::ofstream(run.Folder() / L"bitnesspicker64.chm") << "help";
+        ASSERT_TRUE(run.Start());
+        DWORD_PTR ignored = 0;
+        ::SendMessageTimeoutW(run.Dialog(), WM_COMMAND, ID_HELP, 0, SMTO_ABORTIFHUNG, 20000, &ignored);
+        EXPECT_TRUE(::IsWindowVisible(run.Dialog())) << "help file: " << withHelpFile;
+        // The shell starts the help viewer for the file; without one, nothing starts and nothing is shown.
+        EXPECT_EQ(run.OtherProcessCount(), withHelpFile ? 1u : 0u) << "help file: " << withHelpFile;
+        run.Click(IDCANCEL);
+        EXPECT_TRUE(run.WaitForExit());
+    }
 }
 
 // Ways to leave the dialog without OK: none of them reads "prog.inf" or starts anything.
