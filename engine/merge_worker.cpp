@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/contacts_driver.h"
+#include "engine/join_driver.h"
 #include "engine/merge_driver.h"
 #include "engine/rdo_wrappers.h"
 #include "engine/report_file.h"
@@ -100,7 +102,11 @@ UINT MergeWorkerThread(LPVOID pParam) {
 
     // Each test reads the mode anew; a value outside 1 to 3 runs no driver.
     bool completed = true;
+    if (settings.m_nMergeMode == MODE_JOIN && JoinBasedMerge(page, folder, settings.m_strNewPstPassword) == 0)
+        completed = false;
     if (settings.m_nMergeMode == MODE_MERGE && MergeBasedMerge(page, folder, settings.m_strNewPstPassword) == 0)
+        completed = false;
+    if (settings.m_nMergeMode == MODE_MERGE_CONTACTS && MergeContacts(page, folder, settings.m_strNewPstPassword) == 0)
         completed = false;
     return EndRun(page, folder, completed);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/folder_paths.h"
 #include "engine/folder_walks.h"
+#include "engine/join_folder_name.h"
 #include "engine/new_pst_name.h"
 #include "engine/rdo_wrappers.h"
 #include "engine/session_lifetime.h"
@@ -64,7 +65,7 @@ public:
 
         if (m_settings.m_bAddToProfile == 1) AttachToProfile();
 
-        m_destTop.ReleaseDispatch();
+        m_destHeld.ReleaseDispatch();
         EndSessionWithPauses(m_page, *m_page.m_pDestSession);
         // A stopped run, or one in which no source could be read, has not saved what was asked for.
         const bool stopped = m_settings.m_bRunning == 0;
@@ -88,8 +89,34 @@ private:
             return false;
         }
         Log(L"Session logon for: " + path + L" done.");
-        m_destTop = StoreTopFolder(store);
+        if (m_road.m_bBlankRowAfterDestinationOpen) Log(L"");
+        switch (m_road.m_eDestination) {
+        case EDestinationHold::TopFolder:
+            m_destHeld = StoreTopFolder(store);
+            break;
+        case EDestinationHold::JoinFolders:
+            m_destHeld = FolderSubfolderList(StoreTopFolder(store));
+            break;
+        case EDestinationHold::NoFolder:
+            StoreNoArgMethod(store);
+            break;
+        }
         return true;
+    }
+
+    // The folder that a source's tree is mirrored into: the new file's top folder, or (Join) a new
+    // folder of the source's own below it, named with the join counter, which rises whatever the add gave.
+    CDispatchDriver MirrorTarget(CSourceRun& source) {
+        if (m_road.m_eDestination != EDestinationHold::JoinFolders) return m_destHeld;
+        source.m_strJoinFolderName = JoinTopFolderName(m_nJoinCounter, source.m_strPath);
+        CDispatchDriver joinTop(
+            SubfolderListCreate(m_destHeld, source.m_strJoinFolderName, CDispatchVariant::Missing().Ptr()));
+        ++m_nJoinCounter;
+        return joinTop;
+    }
+
+    void SetSourceEndPosition(ESourceEndPosition when) {
+        if (m_road.m_eSourceEndPosition == when) m_page.SetProgressPos(m_page.m_nTotalItems);
     }
 
     // Steps of one source row; false when its preparation failed and it was skipped.
@@ -112,10 +139,15 @@ private:
 
         const bool opened = !store.IsEmpty();
         try {
+            const bool mirrors = m_road.m_eDestination != EDestinationHold::NoFolder;
+            CDispatchDriver mirrorTarget = mirrors ? MirrorTarget(source) : CDispatchDriver();
             CDispatchDriver top(StoreTopFolder(store));
-            Log(L"Copying folder structure to destination pst file.");
-            MirrorFolderTree(m_page, top, m_destTop);
-            Log(L"Copying folder structure to destination pst file done.");
+            if (mirrors) {
+                Log(L"Copying folder structure to destination pst file.");
+                MirrorFolderTree(m_page, top, mirrorTarget);
+                Log(L"Copying folder structure to destination pst file done.");
+                mirrorTarget.ReleaseDispatch();
+            }
             source.m_strRootPath = FolderPathText(top);
             store.ReleaseDispatch();
             m_page.m_arrFolderPaths.clear();
@@ -146,32 +178,36 @@ private:
         for (size_t i = 0; i < folders && m_settings.m_bRunning != 0; ++i)
             m_road.m_pfnCopyFolder(m_page, source, m_page.m_arrFolderPaths[i]);
 
+        SetSourceEndPosition(ESourceEndPosition::BeforeCopyDoneRow);
         Log(L"Copying emails item from source file to destination pst file done.");
+        SetSourceEndPosition(ESourceEndPosition::AfterCopyDoneRow);
         EndSessionWithPauses(m_page, session);
 
         Log(source.m_strPath + L" processing completed...");
         Log(L"");
         m_page.ScrollLogToLastRow();
-        m_page.SetProgressPos(m_page.m_nTotalItems);
+        SetSourceEndPosition(ESourceEndPosition::AtSourceEnd);
         return true;
     }
 
     void AttachToProfile() {
-        Log(L"Creating profile session....");
+        if (m_road.m_bLogsProfileSessionRows) Log(L"Creating profile session....");
         CDispatchDriver* profile = nullptr;
         const bool created = CreateSession(m_page, profile);
-        Log(L"Creating profile session done....");
+        if (m_road.m_bLogsProfileSessionRows) Log(L"Creating profile session done....");
         if (created) {
             const std::wstring& path = m_name.m_strPath;
             Log(L"Attaching resultant pst file: " + path + L" in MS Outlook Profile");
-            Log(L"Logon to profile session....");
+            if (m_road.m_bLogsProfileLogonRows) Log(L"Logon to profile session....");
             CDispatchVariant missing = CDispatchVariant::Missing();
             CDispatchVariant profileName = CDispatchVariant::Text(m_page.m_strProfileName);
             CDispatchVariant password = TextOrMissing(m_password);
             SessionOpenProfile(*profile, profileName.Ptr(), password.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr(),
                                missing.Ptr());
-            Log(L"Logon to profile session done....");
-            CDispatchDriver stores(SessionStoreList(*profile));
+            CDispatchDriver stores;
+            if (m_road.m_bTakesStoresBeforeLogonDone) stores = SessionStoreList(*profile);
+            if (m_road.m_bLogsProfileLogonRows) Log(L"Logon to profile session done....");
+            if (!m_road.m_bTakesStoresBeforeLogonDone) stores = SessionStoreList(*profile);
             CDispatchVariant one = CDispatchVariant::I4(1);
             CDispatchVariant displayName = CDispatchVariant::Text(m_name.m_strDisplayName);
             if (!m_password.empty()) {
@@ -194,7 +230,8 @@ private:
     const std::wstring& m_password;
     const CModeRoad& m_road;
     const CNewPstName m_name;
-    CDispatchDriver m_destTop;
+    CDispatchDriver m_destHeld;  // what m_road.m_eDestination says, from the open to the logoff
+    int m_nJoinCounter = 0;
 };
 
 }  // namespace

@@ -10,16 +10,40 @@
 
 // What a folder copy knows of the source being worked on.
 struct CSourceRun {
-    std::wstring m_strPath;      // column 0 of the source's row
-    std::wstring m_strRootPath;  // path text of the source store's top folder
+    std::wstring m_strPath;            // column 0 of the source's row
+    std::wstring m_strRootPath;        // path text of the source store's top folder
+    std::wstring m_strJoinFolderName;  // Join only: the source's own folder below the new file's top folder
 };
 
+// What the run holds of the new file, and so where a source's folder tree is mirrored to.
+enum class EDestinationHold {
+    TopFolder,      // the top folder; every source is mirrored into it
+    JoinFolders,    // the top folder's subfolders; every source gets a new folder of its own to be mirrored into
+    NoFolder,       // nothing: the store gets one no-argument call, and no tree is mirrored
+};
+
+// When a source's progress bar is set to its item total after its folders have been copied.
+enum class ESourceEndPosition {
+    AtSourceEnd,        // after the source's closing rows
+    AfterCopyDoneRow,   // right after "Copying emails item ... done.", before the logoff
+    BeforeCopyDoneRow,  // right before that row
+};
+
+// The members after m_pfnCopyFolder default to what Merge does.
 struct CModeRoad {
     const wchar_t* m_szStartLine;         // logged before the time stamp
     const wchar_t* m_szFileStatusSuffix;  // after the source path in the file status line
     bool m_bEmptiesDuplicateMap;          // once per run, before the first source
     bool m_bAppliesDeletedItemsRule;      // drops the top-level "Deleted Items" when that option is on
     void (*m_pfnCopyFolder)(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath);
+    EDestinationHold m_eDestination = EDestinationHold::TopFolder;
+    bool m_bBlankRowAfterDestinationOpen = false;
+    ESourceEndPosition m_eSourceEndPosition = ESourceEndPosition::AtSourceEnd;
+    // The attach step: "Creating profile session...." and its done row; the two logon rows; whether
+    // the profile's stores are taken before the logon's done row rather than after it.
+    bool m_bLogsProfileSessionRows = true;
+    bool m_bLogsProfileLogonRows = true;
+    bool m_bTakesStoresBeforeLogonDone = false;
 };
 
 // Returns 1 when the run reached its end with the new file made, 0 when the new file could not be
