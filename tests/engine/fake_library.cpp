@@ -71,6 +71,7 @@ public:
             FakeItem* item = new FakeItem();
             item->itemClass = args.empty() ? L"" : args[0].text;
             item->home = m_folder;
+            if (m_folder->library.onItemCreated) m_folder->library.onItemCreated(*item);
             SetResultObject(out, item);
             return S_OK;
         });

@@ -86,6 +86,7 @@ public:
     bool creationFails = false;                 // a new file cannot be created
     std::function<void(FakeItem&)> onSave;      // after a new item has been saved
     std::function<void(FakeFolder&)> onFolderCreated;  // after the engine made a folder
+    std::function<void(FakeItem&)> onItemCreated;      // after the engine made a new (unsaved) item
     int saves = 0;
 
 private:
