@@ -1,0 +1,76 @@
+// The in-memory content of one store: its display name, password hash and folder tree with items.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mailstore/item_data.h"
+#include "mailstore/password_hash.h"
+
+namespace mailstore {
+
+struct StoredItem {
+    uint32_t id = 0;
+    ItemData data;
+};
+
+struct Folder {
+    uint32_t id = 0;
+    std::wstring name;
+    std::wstring containerClass;  // e.g. "IPF.Note"; may be empty
+    Folder* parent = nullptr;
+    std::vector<std::unique_ptr<Folder>> subfolders;
+    std::vector<StoredItem> items;
+
+    Folder* FindChild(std::wstring_view childName) const;  // exact, case-sensitive
+    // The item class that new items of the folder default to: "IPF." at the start becomes "IPM.".
+    std::wstring DefaultItemClass() const;
+};
+
+// The folders that a new personal-folders file holds below its top folder, with their classes.
+struct StandardFolder {
+    const wchar_t* name;
+    const wchar_t* containerClass;
+};
+const std::vector<StandardFolder>& StandardFolders();
+
+class StoreContent {
+public:
+    StoreContent();
+
+    std::wstring displayName;
+    PasswordHash password;
+
+    Folder& Top() { return *top_; }
+    const Folder& Top() const { return *top_; }
+
+    // Adds a folder with the next free id (or the given one, when replaying a file).
+    Folder& AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id = 0);
+    Folder* FolderById(uint32_t id) const;
+
+    // Puts an item into a folder: replaces the item of that id, or appends a new one (id 0 takes
+    // the next free id). Returns the id.
+    uint32_t PutItem(Folder& folder, ItemData data, uint32_t id = 0);
+    uint32_t NextItemId() const { return nextItemId_; }
+    uint32_t NextFolderId() const { return nextFolderId_; }
+
+    // Adds the standard folders that a new file holds.
+    void AddStandardFolders();
+
+private:
+    std::unique_ptr<Folder> top_;
+    std::unordered_map<uint32_t, Folder*> folders_;
+    std::unordered_map<uint32_t, std::pair<Folder*, size_t>> items_;
+    uint32_t nextFolderId_ = 2;  // 1 is the top folder
+    uint32_t nextItemId_ = 1;
+};
+
+// Path text of a folder: "\\" and the display name for the top folder, then "\" and each name below,
+// with no second backslash where the parent's text already ends in one.
+std::wstring FolderPathText(const Folder& folder, std::wstring_view displayName);
+
+}  // namespace mailstore

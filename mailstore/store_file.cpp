@@ -1,0 +1,202 @@
+#include "mailstore/store_file.h"
+
+#include <bcrypt.h>
+
+#include <cstdio>
+
+#include "mailstore/journal_format.h"
+#include "mailstore/store_error.h"
+
+namespace mailstore {
+
+namespace {
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    HANDLE Release() {
+        HANDLE r = h;
+        h = INVALID_HANDLE_VALUE;
+        return r;
+    }
+};
+
+void WriteAll(HANDLE file, const std::vector<uint8_t>& bytes, const std::wstring& what) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        DWORD wrote = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) ThrowSystemError(what, GetLastError());
+        if (wrote == 0) ThrowSystemError(what, ERROR_DISK_FULL);
+        done += wrote;
+    }
+}
+
+std::wstring TempNameBeside(const std::wstring& path) {
+    unsigned char random[8];
+    BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    wchar_t suffix[40];
+    std::swprintf(suffix, 40, L".new-%02x%02x%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2], random[3],
+                  random[4], random[5], random[6], random[7]);
+    return path + suffix;
+}
+
+}  // namespace
+
+StoreFile::StoreFile(std::wstring path, HANDLE reader, StoreContent content, uint64_t validLength, uint64_t fileLength)
+    : path_(std::move(path)), reader_(reader), content_(std::move(content)), end_(validLength), fileLength_(fileLength) {
+    displayName_ = content_.displayName;
+}
+
+StoreFile::~StoreFile() { Close(); }
+
+std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::optional<std::wstring>& password) {
+    Handle file;
+    file.h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(L"Cannot open the store file \"" + path + L"\"", GetLastError());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
+    if (size.QuadPart > (1LL << 32)) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
+    journal::Bytes bytes(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file.h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
+            ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    journal::Loaded loaded = journal::Decode(bytes, path);
+    const PasswordHash& hash = loaded.content.password;
+    if (hash.IsSet()) {
+        if (!password || password->empty())
+            throw StoreError(L"The store file \"" + path + L"\" is protected by a password, and none was given.");
+        if (!CheckPassword(hash, *password))
+            throw StoreError(L"The password given for the store file \"" + path + L"\" is wrong.");
+    }
+    return std::shared_ptr<StoreFile>(
+        new StoreFile(path, file.Release(), std::move(loaded.content), loaded.validLength, bytes.size()));
+}
+
+void StoreFile::Write(const std::wstring& path, const StoreContent& content) {
+    const std::wstring what = L"Cannot create the store file \"" + path + L"\"";
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        throw StoreError(what + L": something of that name exists already.");
+    const std::wstring temp = TempNameBeside(path);
+    {
+        Handle file;
+        file.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
+        try {
+            WriteAll(file.h, journal::WholeFile(content), what);
+            if (!FlushFileBuffers(file.h)) ThrowSystemError(what, GetLastError());
+        } catch (...) {
+            CloseHandle(file.Release());
+            DeleteFileW(temp.c_str());
+            throw;
+        }
+    }
+    // The rename makes the file appear whole; it does not replace anything that appeared meanwhile.
+    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            throw StoreError(what + L": something of that name exists already.");
+        ThrowSystemError(what, error);
+    }
+}
+
+std::shared_ptr<StoreFile> StoreFile::Create(const std::wstring& path, const std::wstring& displayName,
+                                             const std::optional<std::wstring>& password) {
+    StoreContent content;
+    content.displayName = displayName;
+    if (password && !password->empty()) content.password = HashPassword(*password);
+    content.AddStandardFolders();
+    Write(path, content);
+    return Open(path, password);
+}
+
+void StoreFile::CheckOpen() const {
+    if (!open_) throw StoreError(L"The store \"" + displayName_ + L"\" is closed: its session has logged off.");
+}
+
+void StoreFile::OpenForWriting() {
+    const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
+    Handle file;
+    file.h = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(what, GetLastError());
+    if (static_cast<uint64_t>(size.QuadPart) != fileLength_)
+        throw StoreError(what + L": another program has changed it since it was opened.");
+    if (end_ != fileLength_) {
+        // Drop the torn record that an earlier write left, so that new records follow whole ones.
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(end_);
+        if (!SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file.h))
+            ThrowSystemError(what, GetLastError());
+        fileLength_ = end_;
+    }
+    writer_ = file.Release();
+}
+
+void StoreFile::Append(const std::vector<uint8_t>& record) {
+    CheckOpen();
+    if (writer_ == INVALID_HANDLE_VALUE) OpenForWriting();
+    const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(end_);
+    if (!SetFilePointerEx(writer_, at, nullptr, FILE_BEGIN)) ThrowSystemError(what, GetLastError());
+    try {
+        WriteAll(writer_, record, what);
+    } catch (...) {
+        // A part-written record (a full disk, say) is cut off again; what was there stays as it was.
+        SetFilePointerEx(writer_, at, nullptr, FILE_BEGIN);
+        SetEndOfFile(writer_);
+        throw;
+    }
+    end_ += record.size();
+    fileLength_ = end_;
+}
+
+Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std::wstring& containerClass) {
+    CheckOpen();
+    if (name.empty()) throw StoreError(L"A folder cannot be made without a name.");
+    if (parent.FindChild(name))
+        throw StoreError(L"A folder named \"" + name + L"\" exists already in \"" + PathOf(parent) + L"\".");
+    // The record is written before the folder joins the tree, so a failed write leaves both unchanged.
+    Folder probe;
+    probe.id = content_.NextFolderId();
+    probe.name = name;
+    probe.containerClass = containerClass;
+    probe.parent = &parent;
+    Append(journal::FolderRecord(probe));
+    return content_.AddFolder(parent, name, containerClass, probe.id);
+}
+
+uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
+    CheckOpen();
+    StoredItem item{id ? id : content_.NextItemId(), data};
+    Append(journal::ItemRecord(folder, item));
+    return content_.PutItem(folder, std::move(item.data), item.id);
+}
+
+void StoreFile::Close() {
+    if (writer_ != INVALID_HANDLE_VALUE) {
+        FlushFileBuffers(writer_);
+        CloseHandle(writer_);
+        writer_ = INVALID_HANDLE_VALUE;
+    }
+    if (reader_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(reader_);
+        reader_ = INVALID_HANDLE_VALUE;
+    }
+    open_ = false;
+}
+
+}  // namespace mailstore
