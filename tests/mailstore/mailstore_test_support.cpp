@@ -1,0 +1,255 @@
+#include "mailstore_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace mstest {
+
+namespace {
+
+std::wstring UniqueName(const wchar_t* stem) {
+    static std::atomic<unsigned> counter{0};
+    wchar_t buf[96];
+    wsprintfW(buf, L"%s-%lu-%lu-%u", stem, GetCurrentProcessId(), GetTickCount(), ++counter);
+    return buf;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + UniqueName(L"mailstore-test");
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path_ + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name != L"." && name != L"..") {
+                SetFileAttributesW((path_ + L"\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((path_ + L"\\" + name).c_str());
+            }
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path_.c_str());
+}
+
+PrivateOutlook::PrivateOutlook() : key_(L"Software\\StorejoinerMailstoreTest\\" + UniqueName(L"t")) {
+    SetEnvironmentVariableW(L"MAILSTORE_REGISTRY_KEY", key_.c_str());
+}
+
+PrivateOutlook::~PrivateOutlook() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str());
+    SetEnvironmentVariableW(L"MAILSTORE_REGISTRY_KEY", nullptr);
+}
+
+Var Var::Text(const std::wstring& s) {
+    Var r;
+    r.v.vt = VT_BSTR;
+    r.v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+    return r;
+}
+Var Var::I4(long n) { Var r; r.v.vt = VT_I4; r.v.lVal = n; return r; }
+Var Var::Int(int n) { Var r; r.v.vt = VT_INT; r.v.intVal = n; return r; }
+Var Var::Bool(bool b) { Var r; r.v.vt = VT_BOOL; r.v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; return r; }
+Var Var::Missing() { Var r; r.v.vt = VT_ERROR; r.v.scode = DISP_E_PARAMNOTFOUND; return r; }
+Var Var::Object(IDispatch* d) {
+    Var r;
+    r.v.vt = VT_DISPATCH;
+    r.v.pdispVal = d;
+    if (d) d->AddRef();
+    return r;
+}
+
+std::wstring Var::AsText() const {
+    if (v.vt != VT_BSTR || !v.bstrVal) return {};
+    return std::wstring(v.bstrVal, SysStringLen(v.bstrVal));
+}
+
+IDispatch* Var::TakeObject() {
+    if (v.vt != VT_DISPATCH) return nullptr;
+    IDispatch* d = v.pdispVal;
+    v.vt = VT_EMPTY;
+    v.pdispVal = nullptr;
+    return d;
+}
+
+CallResult Call(IDispatch* object, DISPID id, WORD flags, const std::vector<Var>& args) {
+    std::vector<VARIANT> reversed(args.size());
+    for (size_t i = 0; i < args.size(); ++i) reversed[args.size() - 1 - i] = args[i].v;  // shallow: args keep ownership
+    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    DISPID putId = DISPID_PROPERTYPUT;
+    if (flags & DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &putId;
+        params.cNamedArgs = 1;
+    }
+    CallResult r;
+    EXCEPINFO info{};
+    UINT argErr = 0;
+    r.hr = object->Invoke(id, IID_NULL, 0, flags, &params, &r.value.v, &info, &argErr);
+    if (info.bstrDescription) r.exception.assign(info.bstrDescription, SysStringLen(info.bstrDescription));
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrHelpFile);
+    return r;
+}
+
+CallResult Get(IDispatch* object, DISPID id, const std::vector<Var>& args) { return Call(object, id, DISPATCH_PROPERTYGET, args); }
+CallResult Method(IDispatch* object, DISPID id, const std::vector<Var>& args) { return Call(object, id, DISPATCH_METHOD, args); }
+CallResult Put(IDispatch* object, DISPID id, const Var& value) { return Call(object, id, DISPATCH_PROPERTYPUT, {value}); }
+
+namespace {
+Ref ObjectOf(CallResult r, DISPID id) {
+    EXPECT_EQ(r.hr, S_OK) << "member 0x" << std::hex << id << ": " << std::string(r.exception.begin(), r.exception.end());
+    EXPECT_EQ(r.value.v.vt, VT_DISPATCH) << "member 0x" << std::hex << id;
+    return Ref(r.value.TakeObject());
+}
+}  // namespace
+
+Ref GetObject(IDispatch* object, DISPID id, const std::vector<Var>& args) { return ObjectOf(Get(object, id, args), id); }
+Ref MethodObject(IDispatch* object, DISPID id, const std::vector<Var>& args) { return ObjectOf(Method(object, id, args), id); }
+
+std::wstring GetText(IDispatch* object, DISPID id) {
+    CallResult r = Get(object, id);
+    EXPECT_EQ(r.hr, S_OK) << "member 0x" << std::hex << id;
+    EXPECT_EQ(r.value.v.vt, VT_BSTR) << "member 0x" << std::hex << id;
+    return r.value.AsText();
+}
+
+long GetLong(IDispatch* object, DISPID id) {
+    CallResult r = Get(object, id);
+    EXPECT_EQ(r.hr, S_OK) << "member 0x" << std::hex << id;
+    EXPECT_EQ(r.value.v.vt, VT_I4) << "member 0x" << std::hex << id;
+    return r.value.v.vt == VT_I4 ? r.value.v.lVal : -1;
+}
+
+Ref NewSession() {
+    CLSID clsid;
+    HRESULT hr = CLSIDFromProgID(L"Redemption.RDOSession", &clsid);
+    EXPECT_EQ(hr, S_OK) << "the ProgID is not registered";
+    if (FAILED(hr)) return Ref();
+    IUnknown* unknown = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
+                          IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    if (hr == E_INVALIDARG)
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(&unknown));
+    EXPECT_EQ(hr, S_OK);
+    if (FAILED(hr)) return Ref();
+    EXPECT_EQ(OleRun(unknown), S_OK);
+    IDispatch* dispatch = nullptr;
+    EXPECT_EQ(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    unknown->Release();
+    return Ref(dispatch);
+}
+
+Ref OpenStore(IDispatch* session, const std::wstring& path, const std::wstring& displayName, const std::wstring& password) {
+    return MethodObject(session, id::kOpenPstStore,
+                        {Var::Text(path), Var::I4(1), displayName.empty() ? Var::Missing() : Var::Text(displayName),
+                         password.empty() ? Var::Missing() : Var::Text(password), Var::I4(1)});
+}
+
+namespace {
+std::string Drain(HANDLE pipe) {
+    std::string all;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buf, sizeof buf, &got, nullptr) && got > 0) all.append(buf, got);
+    return all;
+}
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::wstring>& args) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring exe = self;
+    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"mailstore.exe";
+    std::wstring command = L"\"" + exe + L"\"";
+    for (const auto& a : args) command += L" \"" + a + L"\"";
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    CreatePipe(&errRead, &errWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = outWrite;
+    si.hStdError = errWrite;
+    PROCESS_INFORMATION pi{};
+    ToolRun run;
+    BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    EXPECT_TRUE(started) << "cannot start mailstore.exe";
+    if (started) {
+        // Read stderr on a thread of its own so that neither pipe can fill up and stall the tool.
+        struct ErrReader {
+            HANDLE pipe;
+            std::string text;
+        } reader{errRead, {}};
+        HANDLE thread = CreateThread(nullptr, 0, [](void* p) -> DWORD {
+            auto* r = static_cast<ErrReader*>(p);
+            r->text = Drain(r->pipe);
+            return 0;
+        }, &reader, 0, nullptr);
+        run.out = Drain(outRead);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        run.err = reader.text;
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+std::vector<uint8_t> ReadBytes(const std::wstring& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    uint8_t buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.insert(bytes.end(), buf, buf + got);
+    CloseHandle(h);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(h);
+}
+
+void WriteText(const std::wstring& path, const std::string& utf8) { WriteBytes(path, std::vector<uint8_t>(utf8.begin(), utf8.end())); }
+
+bool FileState::operator==(const FileState& o) const {
+    return bytes == o.bytes && CompareFileTime(&created, &o.created) == 0 && CompareFileTime(&written, &o.written) == 0;
+}
+
+FileState StateOf(const std::wstring& path) {
+    FileState s;
+    s.bytes = ReadBytes(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    s.created = data.ftCreationTime;
+    s.written = data.ftLastWriteTime;
+    return s;
+}
+
+}  // namespace mstest
