@@ -70,5 +70,6 @@ void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, co
     }
     if (notSaved > 0)
         page.AppendLogRow(folderPath + L" skipped: the new pst file has no folder " + destPath + L", " +
-                          std::to_wstring(notSaved) + L" contact items not copied.");
+                          std::to_wstring(notSaved) + (notSaved == 1 ? L" contact item" : L" contact items") +
+                          L" not copied.");
 }
