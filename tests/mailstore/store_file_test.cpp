@@ -1,0 +1,127 @@
+// The store file on its own: a torn last write, damage, and what the file holds of a password.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "mailstore/store_file.h"
+#include "mailstore/store_error.h"
+#include "mailstore_test_support.h"
+
+using namespace mstest;
+using mailstore::ItemData;
+using mailstore::StoreError;
+using mailstore::StoreFile;
+
+namespace {
+
+ItemData Note(const std::wstring& subject) {
+    ItemData d;
+    d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
+    d.Set(mailstore::prop::kSubject, subject);
+    return d;
+}
+
+std::vector<std::wstring> Subjects(const StoreFile& store, const std::wstring& folder) {
+    std::vector<std::wstring> out;
+    for (const auto& item : store.Content().Top().FindChild(folder)->items) out.push_back(item.data.Text(mailstore::prop::kSubject));
+    return out;
+}
+
+// Sizes of the files after each save, to know where the last record starts.
+struct Written {
+    std::wstring path;
+    std::vector<size_t> sizes;
+};
+
+Written StoreWithThreeSaves(const TempFolder& temp) {
+    Written w{temp.File(L"three.pst"), {}};
+    auto store = StoreFile::Create(w.path, L"Three", std::nullopt);
+    mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+    for (const wchar_t* s : {L"first", L"second", L"third"}) {
+        store->SaveItem(inbox, 0, Note(s));
+        w.sizes.push_back(ReadBytes(w.path).size());
+    }
+    store->Close();
+    return w;
+}
+
+TEST(MailstoreStoreFile, TornLastWriteLeavesTheEarlierContentReadableAndWritable) {
+    TempFolder temp;
+    Written w = StoreWithThreeSaves(temp);
+    const std::vector<uint8_t> whole = ReadBytes(w.path);
+    const size_t lastStart = w.sizes[1];
+    const size_t lastSize = w.sizes[2] - lastStart;
+    // Cuts anywhere inside the last record: its header, its payload, its checksum.
+    for (size_t keep : {size_t(1), size_t(4), size_t(11), lastSize / 2, lastSize - 1}) {
+        SCOPED_TRACE(keep);
+        const std::wstring torn = temp.File(L"torn.pst");
+        DeleteFileW(torn.c_str());
+        WriteBytes(torn, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(lastStart + keep)));
+        {
+            auto store = StoreFile::Open(torn, std::nullopt);
+            EXPECT_EQ(Subjects(*store, L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
+            // The next write replaces the torn record; all of it reads back.
+            store->SaveItem(*store->Top().FindChild(L"Inbox"), 0, Note(L"after"));
+        }
+        auto reopened = StoreFile::Open(torn, std::nullopt);
+        EXPECT_EQ(Subjects(*reopened, L"Inbox"), (std::vector<std::wstring>{L"first", L"second", L"after"}));
+    }
+}
+
+TEST(MailstoreStoreFile, GarbageLastRecordIsDroppedButDamageBeforeTheEndIsReported) {
+    TempFolder temp;
+    Written w = StoreWithThreeSaves(temp);
+    std::vector<uint8_t> bytes = ReadBytes(w.path);
+    // A last record whose checksum does not match (a sector that never reached the disk).
+    std::vector<uint8_t> badTail = bytes;
+    badTail[w.sizes[1] + 14] ^= 0x5A;
+    const std::wstring tail = temp.File(L"tail.pst");
+    WriteBytes(tail, badTail);
+    EXPECT_EQ(Subjects(*StoreFile::Open(tail, std::nullopt), L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
+    // The same damage in a record with others after it is corruption, not a torn write.
+    std::vector<uint8_t> badMiddle = bytes;
+    badMiddle[w.sizes[0] + 14] ^= 0x5A;
+    const std::wstring middle = temp.File(L"middle.pst");
+    WriteBytes(middle, badMiddle);
+    try {
+        StoreFile::Open(middle, std::nullopt);
+        ADD_FAILURE() << "a damaged record before the end must not open";
+    } catch (const StoreError& e) {
+        EXPECT_NE(e.message().find(L"damaged"), std::wstring::npos);
+    }
+    EXPECT_EQ(ReadBytes(middle), badMiddle);
+}
+
+TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
+    TempFolder temp;
+    const std::wstring password = L"Correct-Horse-Battery-42";
+    const std::wstring path = temp.File(L"secret.pst");
+    {
+        auto store = StoreFile::Create(path, L"Secret", password);
+        store->SaveItem(*store->Top().FindChild(L"Inbox"), 0, Note(L"hello"));
+    }
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    std::string narrow(password.begin(), password.end());
+    std::vector<uint8_t> wide;
+    for (wchar_t c : password) {
+        wide.push_back(static_cast<uint8_t>(c));
+        wide.push_back(0);
+    }
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), narrow.begin(), narrow.end()), bytes.end());
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()), bytes.end());
+    // Two stores with the same password hold different hashes: the salt is random.
+    auto other = StoreFile::Create(temp.File(L"other.pst"), L"Other", password);
+    auto first = StoreFile::Open(path, password);
+    EXPECT_NE(first->Content().password.salt, other->Content().password.salt);
+    EXPECT_NE(first->Content().password.hash, other->Content().password.hash);
+}
+
+TEST(MailstoreStoreFile, WriteNeverReplacesAnExistingFile) {
+    TempFolder temp;
+    const std::wstring path = temp.File(L"taken.pst");
+    WriteText(path, "someone else's file");
+    EXPECT_THROW(StoreFile::Create(path, L"New", std::nullopt), StoreError);
+    EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's', ' ', 'f', 'i', 'l', 'e'}));
+}
+
+}  // namespace
