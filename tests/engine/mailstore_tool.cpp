@@ -1,0 +1,80 @@
+#include "engine/mailstore_tool.h"
+
+#include <fstream>
+
+#include "engine/temp_folder.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+std::wstring Quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    for (wchar_t c : arg) {
+        if (c == L'"') quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"\"";
+}
+
+HANDLE InheritableFile(const std::wstring& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+}  // namespace
+
+CToolResult RunMailstoreTool(const std::vector<std::wstring>& args) {
+    CTempFolder capture;
+    const std::wstring tool = ProgramFolder() + L"mailstore.exe";
+    std::wstring commandLine = Quoted(tool);
+    for (const std::wstring& arg : args) commandLine += L" " + Quoted(arg);
+
+    HANDLE out = InheritableFile(capture.File(L"out.txt"));
+    HANDLE err = InheritableFile(capture.File(L"err.txt"));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    CToolResult result;
+    if (CreateProcessW(tool.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &result.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        result.err = "mailstore.exe could not be started";
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    result.out = ReadFileBytes(capture.File(L"out.txt"));
+    result.err += ReadFileBytes(capture.File(L"err.txt"));
+    return result;
+}
+
+COwnOutlookStandIn::COwnOutlookStandIn()
+    : m_strKey(L"Software\\StorejoinerEngineTests\\" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+               std::to_wstring(GetTickCount64())) {
+    SetEnvironmentVariableW(L"MAILSTORE_REGISTRY_KEY", m_strKey.c_str());
+}
+
+COwnOutlookStandIn::~COwnOutlookStandIn() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, m_strKey.c_str());
+    SetEnvironmentVariableW(L"MAILSTORE_REGISTRY_KEY", nullptr);
+}
+
+void WriteTextFile(const std::wstring& path, const std::string& utf8) {
+    std::ofstream file(path.c_str(), std::ios::binary);
+    file << utf8;
+}
