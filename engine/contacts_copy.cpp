@@ -11,21 +11,28 @@ bool SameClass(const std::wstring& itemClass, const wchar_t* copiedClass) {
     return CompareStringOrdinal(itemClass.c_str(), int(itemClass.size()), copiedClass, -1, TRUE) == CSTR_EQUAL;
 }
 
-void CopyContact(const CDispatchDriver& item, const std::wstring& itemClass, const CDispatchDriver& destItems) {
-    CDispatchDriver newItem(ItemListCreate(destItems, CDispatchVariant::Text(itemClass).Ptr()));
-    ItemCopyInto(item, CDispatchVariant::Object(newItem).Ptr());
-    ContactItemSetFlagA(newItem, ItemGetFlagA(item));
-    ContactItemSetFlagB(newItem, ItemGetFlagB(item));
-    // The contact's save is made once, directly: its failure reaches the item's guard.
-    newItem.InvokeHelper(kDispidItemSave, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+// How a new item of each copied kind takes its flags and is saved.
+struct CNewItemKind {
+    void (*m_pfnSetFlagA)(const CDispatchDriver& item, BOOL value);
+    void (*m_pfnSetFlagB)(const CDispatchDriver& item, BOOL value);
+    void (*m_pfnSave)(const CDispatchDriver& item);
+};
+
+// The contact's save is made once, directly: its failure reaches the item's guard.
+void SaveOnce(const CDispatchDriver& item) {
+    item.InvokeHelper(kDispidItemSave, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
 }
 
-void CopyDistList(const CDispatchDriver& item, const std::wstring& itemClass, const CDispatchDriver& destItems) {
+const CNewItemKind kContact = {ContactItemSetFlagA, ContactItemSetFlagB, SaveOnce};
+const CNewItemKind kDistList = {DistListItemSetFlagA, DistListItemSetFlagB, ItemCommit};
+
+void CopyAs(const CNewItemKind& kind, const CDispatchDriver& item, const std::wstring& itemClass,
+            const CDispatchDriver& destItems) {
     CDispatchDriver newItem(ItemListCreate(destItems, CDispatchVariant::Text(itemClass).Ptr()));
     ItemCopyInto(item, CDispatchVariant::Object(newItem).Ptr());
-    DistListItemSetFlagA(newItem, ItemGetFlagA(item));
-    DistListItemSetFlagB(newItem, ItemGetFlagB(item));
-    ItemCommit(newItem);
+    kind.m_pfnSetFlagA(newItem, ItemGetFlagA(item));
+    kind.m_pfnSetFlagB(newItem, ItemGetFlagB(item));
+    kind.m_pfnSave(newItem);
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, co
                     ++notSaved;
                 } else {
                     AnnounceItem(page, SavingItemStatus(i, count, ObjectDefaultText(item)));
-                    (contact ? CopyContact : CopyDistList)(item, itemClass, destItems);
+                    CopyAs(contact ? kContact : kDistList, item, itemClass, destItems);
                 }
             }
         } catch (...) {
