@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace mstest {
@@ -237,6 +238,17 @@ void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 }
 
 void WriteText(const std::wstring& path, const std::string& utf8) { WriteBytes(path, std::vector<uint8_t>(utf8.begin(), utf8.end())); }
+
+bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text) {
+    std::vector<uint8_t> narrow, wide;
+    for (wchar_t c : text) {
+        narrow.push_back(static_cast<uint8_t>(c));
+        wide.push_back(static_cast<uint8_t>(c));
+        wide.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return std::search(bytes.begin(), bytes.end(), narrow.begin(), narrow.end()) != bytes.end() ||
+           std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()) != bytes.end();
+}
 
 bool FileState::operator==(const FileState& o) const {
     return bytes == o.bytes && CompareFileTime(&created, &o.created) == 0 && CompareFileTime(&written, &o.written) == 0;

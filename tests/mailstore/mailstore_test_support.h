@@ -125,6 +125,9 @@ std::vector<uint8_t> ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::wstring& path, const std::string& utf8);
 
+// Whether the bytes hold the text in 8-bit or in UTF-16 form.
+bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text);
+
 // Bytes, size and time stamps of a file, for checking that opening left it alone.
 struct FileState {
     std::vector<uint8_t> bytes;

@@ -76,12 +76,6 @@ TEST_F(MailstoreProfile, ProtectedStoreIsAttachedWithItsPasswordKeptSealed) {
     EXPECT_NE(list.out.find("\"hasPassword\": true"), std::string::npos) << list.out;
 
     // No registry value of the stand-in holds the password in the clear.
-    std::string narrow(password.begin(), password.end());
-    std::vector<uint8_t> wide;
-    for (wchar_t c : password) {
-        wide.push_back(static_cast<uint8_t>(c));
-        wide.push_back(0);
-    }
     size_t valuesSeen = 0;
     auto scan = [&](auto& self, HKEY parent, const std::wstring& sub) -> void {
         HKEY key;
@@ -94,8 +88,7 @@ TEST_F(MailstoreProfile, ProtectedStoreIsAttachedWithItsPasswordKeptSealed) {
             nameLen = 256;
             RegEnumValueW(key, i, name, &nameLen, nullptr, &type, data.data(), &size);
             ++valuesSeen;
-            EXPECT_EQ(std::search(data.begin(), data.end(), narrow.begin(), narrow.end()), data.end()) << "value " << valuesSeen;
-            EXPECT_EQ(std::search(data.begin(), data.end(), wide.begin(), wide.end()), data.end()) << "value " << valuesSeen;
+            EXPECT_FALSE(HoldsText(data, password)) << "value " << valuesSeen;
         }
         for (DWORD i = 0;; ++i) {
             wchar_t name[256];

@@ -101,14 +101,8 @@ TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
         store->SaveItem(*store->Top().FindChild(L"Inbox"), 0, Note(L"hello"));
     }
     const std::vector<uint8_t> bytes = ReadBytes(path);
-    std::string narrow(password.begin(), password.end());
-    std::vector<uint8_t> wide;
-    for (wchar_t c : password) {
-        wide.push_back(static_cast<uint8_t>(c));
-        wide.push_back(0);
-    }
-    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), narrow.begin(), narrow.end()), bytes.end());
-    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()), bytes.end());
+    EXPECT_TRUE(HoldsText(bytes, L"Secret")) << "the search finds what the file does hold";
+    EXPECT_FALSE(HoldsText(bytes, password));
     // Two stores with the same password hold different hashes: the salt is random.
     auto other = StoreFile::Create(temp.File(L"other.pst"), L"Other", password);
     auto first = StoreFile::Open(path, password);
