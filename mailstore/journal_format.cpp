@@ -167,6 +167,12 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
     if (!r.AtEnd()) throw Malformed("a record holds more bytes than its fields");
 }
 
+bool ZerosFrom(const Bytes& file, size_t from) {
+    for (size_t i = from; i < file.size(); ++i)
+        if (file[i] != 0) return false;
+    return true;
+}
+
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 }  // namespace
@@ -250,7 +256,8 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
         if (whole > left) { loaded.tornTail = true; break; }
         uint32_t crc = ReadU32(file.data() + pos + 8 + length);
         if (crc != Crc(file.data() + pos, 8 + length)) {
-            if (whole == left) { loaded.tornTail = true; break; }  // the last write was cut short
+            // The last write was cut short; a file system may also have left zeros after it.
+            if (ZerosFrom(file, pos + whole)) { loaded.tornTail = true; break; }
             throw StoreError(prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged.");
         }
         try {

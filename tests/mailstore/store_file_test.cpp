@@ -78,6 +78,11 @@ TEST(MailstoreStoreFile, GarbageLastRecordIsDroppedButDamageBeforeTheEndIsReport
     const std::wstring tail = temp.File(L"tail.pst");
     WriteBytes(tail, badTail);
     EXPECT_EQ(Subjects(*StoreFile::Open(tail, std::nullopt), L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
+    // The same with zeros after it, as a crash can leave space that was allotted but never written.
+    badTail.resize(badTail.size() + 4096, 0);
+    DeleteFileW(tail.c_str());
+    WriteBytes(tail, badTail);
+    EXPECT_EQ(Subjects(*StoreFile::Open(tail, std::nullopt), L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
     // The same damage in a record with others after it is corruption, not a torn write.
     std::vector<uint8_t> badMiddle = bytes;
     badMiddle[w.sizes[0] + 14] ^= 0x5A;
