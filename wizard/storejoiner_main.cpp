@@ -1,33 +1,30 @@
-// Start-up of storejoiner: one instance per machine, then the first page.
+// The program's entry and its two static initialisers, in this order: the single-instance mutex,
+// then the application object. Both live in this one file so that the order holds.
 #include <windows.h>
-#include <commctrl.h>
 
-#include "res/resource.h"
+#include "storejoiner_app.h"
 
 namespace {
 
-INT_PTR CALLBACK FirstPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
-        EndDialog(page, LOWORD(wParam));
-        return TRUE;
+// Creates the mutex before anything else runs; closes it only on the rare ways out that run the
+// exit-time routines (in normal use the process is terminated and the system releases it).
+struct InstanceMutex {
+    InstanceMutex() {
+        g_hInstanceMutex = ::CreateMutexW(nullptr, FALSE, L"Global\\{QUILLON_MORVEX_2017}");
+        g_dwInstanceMutexError = ::GetLastError();
     }
-    return FALSE;
-}
+    ~InstanceMutex() {
+        if (g_hInstanceMutex) ::CloseHandle(g_hInstanceMutex);
+        g_hInstanceMutex = nullptr;
+    }
+};
+
+const InstanceMutex g_instanceMutex;
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Global\\{QUILLON_MORVEX_2017}");
-    DWORD mutexError = GetLastError();
-    if (mutexError == ERROR_ALREADY_EXISTS) {
-        MessageBoxW(nullptr, L"Another instance of application is already running", L"storejoiner", MB_ICONINFORMATION);
-        CloseHandle(mutex);
-        return 0;
-    }
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_FIRST_PAGE), nullptr, FirstPageProc, 0);
-    if (mutex) CloseHandle(mutex);
-    return 0;
+CFerrowickQuillonProjApp theApp;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
+    return AfxWinMain(instance, previous, commandLine, show);
 }

@@ -1,0 +1,24 @@
+// The kit's progress bar: the standard control's range, position and step, drawn by the visual
+// manager. Every call is a window message, so another thread of the program may drive it.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "frame/window.h"
+
+class CBCGPProgressCtrl : public CWnd {
+public:
+    void SetRange32(int lower, int upper) const { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+    void GetRange(int& lower, int& upper) const;
+    int SetPos(int pos) const { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos))); }
+    int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
+    int SetStep(int step) const { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step))); }
+    int StepIt() const { return static_cast<int>(SendMessage(PBM_STEPIT)); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Paint();
+};
