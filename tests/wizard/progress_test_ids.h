@@ -1,0 +1,4 @@
+#pragma once
+#define IDD_TEST_FIRST_PAGE 900
+#define IDD_TEST_OPTIONS_PAGE 901
+#define IDC_TEST_SOURCE_LIST 1002

@@ -1,0 +1,39 @@
+// Driving the program's windows as a user would: finding pages and message boxes, pressing buttons,
+// reading texts. Works on windows of this process (pages hosted by the test) and of other processes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <future>
+#include <string>
+
+// Pumps this thread's messages until `done` holds or the time is up; gives back `done()`.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+
+// A visible top-level window of the process with this window text that has a control `controlId`.
+HWND FindTopWindow(DWORD processId, const std::wstring& text, int controlId);
+HWND WaitForTopWindow(DWORD processId, const std::wstring& text, int controlId, DWORD timeoutMs);
+
+struct BoxSeen {
+    HWND box = nullptr;
+    HWND owner = nullptr;
+    std::wstring caption;
+    std::wstring text;
+};
+
+// A visible message box of the process (a dialog with a button and no page controls), or null.
+HWND FindMessageBox(DWORD processId);
+std::wstring MessageBoxText(HWND box);
+
+// On a thread of its own: waits for the next message box of the process, records it and presses
+// `button` (IDOK, IDYES, IDNO...) in it. An empty result when no box came in time.
+std::future<BoxSeen> AnswerNextBox(DWORD processId, int button, DWORD timeoutMs = 30000);
+// Records a box that is up now (or comes within the time) and presses `button`, from this thread.
+BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs = 30000);
+
+// Presses a page's button the way a click does (the message is posted; the page's thread handles it).
+void PressButton(HWND page, int controlId);
+std::wstring ControlText(HWND page, int controlId);
+bool IsControlVisible(HWND page, int controlId);
+bool IsControlEnabled(HWND page, int controlId);
