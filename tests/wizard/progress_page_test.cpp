@@ -222,6 +222,13 @@ TEST_F(ProgressPageTest, StopAnsweredNoGoesOnAndYesEndsTheRunBeforeTheNextSource
     m_page->OpenSessionGate();
     ASSERT_TRUE(PumpUntil([&] { return m_page->m_bAtPauseGate.load(); }, kRunTimeoutMs));
 
+    // The help menu works while the engine runs: its last item opens the About box.
+    auto typed = TypeIntoKitPopup({VK_UP, VK_RETURN});
+    BoxSeen about = PressAndAnswer(page, IDC_BTN_HELP, IDOK);
+    EXPECT_TRUE(typed.get());
+    EXPECT_EQ(about.caption, L"storejoiner");
+    EXPECT_EQ(theApp.m_bRunning, 1);
+
     BoxSeen question = PressAndAnswer(page, IDC_BTN_STOP, IDNO);
     EXPECT_EQ(question.text, L"Are you sure to stop the merging process of PST files?");
     EXPECT_EQ(question.owner, page);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "frame/message_loop.h"
+#include "kit/popup_menu.h"
 
 namespace {
 
@@ -118,3 +119,12 @@ std::wstring ControlText(HWND page, int controlId) { return TextOf(::GetDlgItem(
 bool IsControlVisible(HWND page, int controlId) { return ::IsWindowVisible(::GetDlgItem(page, controlId)) != 0; }
 
 bool IsControlEnabled(HWND page, int controlId) { return ::IsWindowEnabled(::GetDlgItem(page, controlId)) != 0; }
+
+std::future<bool> TypeIntoKitPopup(std::vector<WPARAM> keys, DWORD timeoutMs) {
+    return std::async(std::launch::async, [keys, timeoutMs] {
+        HWND popup = WaitFor([] { return ::FindWindowW(kKitPopupMenuClass, nullptr); }, timeoutMs);
+        if (!popup || !::IsWindowVisible(popup)) return false;
+        for (WPARAM key : keys) ::PostMessageW(popup, WM_KEYDOWN, key, 1);
+        return true;
+    });
+}

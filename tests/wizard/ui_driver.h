@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 // Pumps this thread's messages until `done` holds or the time is up; gives back `done()`.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
@@ -37,3 +38,7 @@ void PressButton(HWND page, int controlId);
 std::wstring ControlText(HWND page, int controlId);
 bool IsControlVisible(HWND page, int controlId);
 bool IsControlEnabled(HWND page, int controlId);
+
+// On a thread of its own: waits for the kit's pop-up menu and posts these key presses to it; false
+// when no pop-up came.
+std::future<bool> TypeIntoKitPopup(std::vector<WPARAM> keys, DWORD timeoutMs = 30000);
