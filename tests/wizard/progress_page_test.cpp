@@ -158,6 +158,11 @@ TEST_F(ProgressPageTest, WholeRunRefusesBackAndCloseWhileRunningThenLogsAndRetur
     ASSERT_TRUE(page);
     ASSERT_TRUE(PumpUntil([&] { return m_page->m_bAtSessionGate.load(); }, kRunTimeoutMs));
 
+    // Dragged by any point of its surface.
+    RECT frame;
+    ::GetWindowRect(page, &frame);
+    EXPECT_EQ(::SendMessageW(page, WM_NCHITTEST, 0, MAKELPARAM(frame.left + 300, frame.top + 120)), HTCAPTION);
+
     // The engine runs but has not made the page busy yet: Back and Close can be pressed, and refuse.
     EXPECT_EQ(theApp.m_bRunning, 1);
     EXPECT_EQ(ControlText(page, IDC_STATIC_HINT), L"Please wait for the process.....");
@@ -258,6 +263,36 @@ TEST_F(ProgressPageTest, StopAnsweredNoGoesOnAndYesEndsTheRunBeforeTheNextSource
     PressButton(page, IDC_BTN_BACK);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(page); }, kRunTimeoutMs));
     EXPECT_TRUE(m_optionsPage.IsWindowVisible());
+}
+
+TEST_F(ProgressPageTest, WithoutOutlookTheRunEndsAtOnceAndTheFirstPageComesBackWithTheListIntact) {
+    ASSERT_EQ(RunMailstoreTool({L"outlook", L"clear"}).exitCode, 0u);
+    auto box = AnswerNextBox(::GetCurrentProcessId(), IDOK, kRunTimeoutMs);
+    HWND page = OpenProgressPage();
+    ASSERT_TRUE(page);
+    m_page->OpenSessionGate();
+    ASSERT_TRUE(PumpUntil([&] { return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          kRunTimeoutMs));
+    BoxSeen seen = box.get();
+    EXPECT_EQ(seen.text, L"Please install MS Outlook(2000,2003,2007 or higher version) and configured it properly on "
+                         L"your system to run application.");
+    EXPECT_EQ(seen.owner, page);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(page) && m_firstPage.IsWindowVisible(); }, kRunTimeoutMs));
+
+    EXPECT_EQ(theApp.m_bRunning, 0);
+    EXPECT_EQ(m_page->GetLogRowCount(), 0);
+    EXPECT_EQ(m_firstPage.m_listPstFiles.GetItemCount(), 2);
+    EXPECT_FALSE(IsControlVisible(page, IDC_BTN_STOP));
+    for (int button : {IDC_BTN_BACK, IDCANCEL}) EXPECT_TRUE(IsControlEnabled(page, button)) << button;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(m_output.File(L"*").c_str(), &found);
+    int entries = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do entries += found.cFileName[0] != L'.';
+        while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    EXPECT_EQ(entries, 0) << "no report and no new file";
 }
 
 }  // namespace
