@@ -173,7 +173,9 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
         ::CheckDlgButton(box, kKitMessageBoxCheckId, params->checked ? BST_CHECKED : BST_UNCHECKED);
         LayOut(box, *params);
         if (params->type & MB_ICONMASK) ::MessageBeep(params->type & MB_ICONMASK);
-        return TRUE;
+        // The focus starts on the first button, as in the system's box, not on the check box.
+        ::SetFocus(::GetDlgItem(box, params->buttons.front()));
+        return FALSE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id == kKitMessageBoxCheckId || HIWORD(wParam) != BN_CLICKED) return FALSE;

@@ -68,7 +68,7 @@ TEST(KitMenuButton, DropsTheKitPopupAndTheClickHandlerReadsTheChoice) {
         PumpUntil([&] { return !page.m_clicks.empty(); }, 60000);
         EXPECT_TRUE(typed.get()) << c.name;
         EXPECT_EQ(page.m_clicks, std::vector<int>{c.chosen}) << c.name;
-        EXPECT_FALSE(::FindWindowW(kKitPopupMenuClass, nullptr)) << c.name << ": the pop-up is gone";
+        EXPECT_FALSE(FindKitPopup(::GetCurrentProcessId())) << c.name << ": the pop-up is gone";
     }
     ::DestroyMenu(menu);
 }

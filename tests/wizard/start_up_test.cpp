@@ -9,11 +9,13 @@ namespace {
 constexpr DWORD kWaitMs = 60000;  // Wine may start slowly while other tests run beside this one
 constexpr int kHelpButton = 1008;
 
-TEST(StorejoinerStartUp, SecondCopyShowsTheNoticeWithoutOwnerAndEndsWhileTheFirstRunsOn) {
+// One test, since every copy of the program on this machine shares the single-instance mutex: a
+// second test starting the program at the same time would meet the first one's copy.
+TEST(StorejoinerProcess, SecondCopyShowsTheNoticeThenCloseAsksAndEndsTheFirstWithMinusOne) {
     CStorejoinerProcess first;
     ASSERT_TRUE(first.Start());
-    HWND firstPage = WaitForTopWindow(first.Id(), L"storejoiner", kHelpButton, kWaitMs);
-    ASSERT_TRUE(firstPage);
+    HWND page = WaitForTopWindow(first.Id(), L"storejoiner", kHelpButton, kWaitMs);
+    ASSERT_TRUE(page);
 
     CStorejoinerProcess second;
     ASSERT_TRUE(second.Start());
@@ -26,41 +28,31 @@ TEST(StorejoinerStartUp, SecondCopyShowsTheNoticeWithoutOwnerAndEndsWhileTheFirs
     EXPECT_EQ(notice.text, L"Another instance of application is already running");
     EXPECT_EQ(notice.caption, L"storejoiner");
     EXPECT_EQ(notice.owner, nullptr);
-
     DWORD exitCode = 1;
     ASSERT_TRUE(second.WaitForExit(kWaitMs, &exitCode));
     EXPECT_EQ(exitCode, 0u);
     EXPECT_TRUE(first.IsRunning());
-    EXPECT_TRUE(::IsWindowVisible(firstPage));
-}
 
-TEST(StorejoinerClose, EnterAndEscDoNothingNoKeepsThePageAndYesEndsTheProcessWithMinusOne) {
-    CStorejoinerProcess program;
-    ASSERT_TRUE(program.Start());
-    HWND page = WaitForTopWindow(program.Id(), L"storejoiner", kHelpButton, kWaitMs);
-    ASSERT_TRUE(page);
-
-    // Without the swallowing, Esc would be the dialog's Cancel and bring up the close question.
+    // Enter and Esc do nothing; without the swallowing Esc would be Cancel and ask the close question.
     HWND close = ::GetDlgItem(page, IDCANCEL);
     for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
         ::PostMessageW(close, WM_KEYDOWN, key, 1);
         ::PostMessageW(close, WM_KEYUP, key, 0xC0000001);
     }
     ::Sleep(1500);
-    EXPECT_FALSE(FindMessageBox(program.Id()));
+    EXPECT_FALSE(FindMessageBox(first.Id()));
 
     PressButton(page, IDCANCEL);
-    BoxSeen question = AnswerBoxNow(program.Id(), IDNO, kWaitMs);
+    BoxSeen question = AnswerBoxNow(first.Id(), IDNO, kWaitMs);
     EXPECT_EQ(question.text, L"Do you want to close the application?");
     EXPECT_EQ(question.owner, page);
     ::Sleep(500);
-    EXPECT_TRUE(program.IsRunning());
+    EXPECT_TRUE(first.IsRunning());
     EXPECT_TRUE(::IsWindowVisible(page));
 
     PressButton(page, IDCANCEL);
-    EXPECT_EQ(AnswerBoxNow(program.Id(), IDYES, kWaitMs).text, L"Do you want to close the application?");
-    DWORD exitCode = 0;
-    ASSERT_TRUE(program.WaitForExit(kWaitMs, &exitCode));
+    EXPECT_EQ(AnswerBoxNow(first.Id(), IDYES, kWaitMs).text, L"Do you want to close the application?");
+    ASSERT_TRUE(first.WaitForExit(kWaitMs, &exitCode));
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);
 }
 

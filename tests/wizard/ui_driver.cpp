@@ -120,9 +120,18 @@ bool IsControlVisible(HWND page, int controlId) { return ::IsWindowVisible(::Get
 
 bool IsControlEnabled(HWND page, int controlId) { return ::IsWindowEnabled(::GetDlgItem(page, controlId)) != 0; }
 
+HWND FindKitPopup(DWORD processId) {
+    return FindTop(processId, [](HWND hwnd) {
+        wchar_t name[32] = {};
+        ::GetClassNameW(hwnd, name, 32);
+        return std::wstring(name) == kKitPopupMenuClass;
+    });
+}
+
 std::future<bool> TypeIntoKitPopup(std::vector<WPARAM> keys, DWORD timeoutMs) {
-    return std::async(std::launch::async, [keys, timeoutMs] {
-        HWND popup = WaitFor([] { return ::FindWindowW(kKitPopupMenuClass, nullptr); }, timeoutMs);
+    const DWORD process = ::GetCurrentProcessId();
+    return std::async(std::launch::async, [keys, timeoutMs, process] {
+        HWND popup = WaitFor([process] { return FindKitPopup(process); }, timeoutMs);
         if (!popup || !::IsWindowVisible(popup)) return false;
         for (WPARAM key : keys) ::PostMessageW(popup, WM_KEYDOWN, key, 1);
         return true;

@@ -39,6 +39,8 @@ std::wstring ControlText(HWND page, int controlId);
 bool IsControlVisible(HWND page, int controlId);
 bool IsControlEnabled(HWND page, int controlId);
 
-// On a thread of its own: waits for the kit's pop-up menu and posts these key presses to it; false
+// The kit's pop-up menu of the process while it is up, or null.
+HWND FindKitPopup(DWORD processId);
+// On a thread of its own: waits for the kit's pop-up menu of this process and posts these key presses to it; false
 // when no pop-up came.
 std::future<bool> TypeIntoKitPopup(std::vector<WPARAM> keys, DWORD timeoutMs = 30000);
