@@ -1,0 +1,8 @@
+// Control numbers of the About box (template IDD_ABOUTBOX).
+#pragma once
+
+#define IDC_ABOUT_LINK_WEBSITE 1000
+#define IDC_ABOUT_LINK_SUPPORT_MAIL 1003
+#define IDC_ABOUT_LINK_SALES_MAIL 1010
+#define IDC_ABOUT_STATIC_COPYRIGHT 1026
+#define IDC_ABOUT_STATIC_PRODUCT_NAME 1027
