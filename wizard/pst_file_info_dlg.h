@@ -2,6 +2,8 @@
 // the options of the new file; Next checks them, writes the merge settings and opens the progress page.
 #pragma once
 
+#include <shlobj.h>
+
 #include "frame/button.h"
 #include "kit/button.h"
 #include "kit/static.h"
@@ -39,6 +41,11 @@ protected:
     void OnInfoPassword();
     void OnInfoDuplicates();
 
+    // The shell's folder browser; tests answer it here.
+    virtual PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
+    // The page that Next opens; tests give one of their own.
+    virtual CFerrowickMergeDesDlg* NewProgressPage();
+
     CBCGPButton m_btnClose;
     CBCGPButton m_btnNext;
     CButton m_radioJoin;
@@ -65,4 +72,10 @@ protected:
     CBCGPButton m_btnInfoDuplicates;
 
     CFerrowickMergeDesDlg* m_pProgressPage = nullptr;
+
+private:
+    // Checks one mode radio and unchecks the others, offers Remove Duplicates in Merge only and puts
+    // the mode's default name into the name edit.
+    void SetMode(int mode);
+    static void RenewTooltip(CBCGPButton& button);
 };
