@@ -8,7 +8,7 @@
 #include "frame/image_list.h"
 #include "kit/button.h"
 #include "kit/list_ctrl.h"
-#include "wizard_page.h"
+#include "frame/dialog.h"
 
 class CFerrowPSTPwdPoolDlg : public CDialog {
 public:
@@ -32,7 +32,7 @@ protected:
 
     void OnAddPassword();
     void OnRemovePassword();
-    // True when no row's text equals `text`, letters compared without regard to case.
+    // True when no row's password equals `text`, letters compared without regard to case.
     BOOL IsPasswordNew(const std::wstring& text) const;
 
     CImageList m_imageList;
@@ -42,4 +42,11 @@ protected:
     CBCGPListCtrl m_listPasswords;
     CBCGPButton m_btnOK;
     CBCGPButton m_btnCancel;
+
+private:
+    void AppendRow(const std::wstring& password);
+    void ShowMessage(const wchar_t* text) const;
+
+    // The passwords behind the list's rows, in row order (the rows show them masked).
+    std::vector<std::wstring> m_rowPasswords;
 };

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "about_dlg.h"
 #include "first_page.h"
-#include "kit/message_box.h"
 #include "kit/visual_manager_2007.h"
 
 HANDLE g_hInstanceMutex = nullptr;
@@ -58,6 +58,6 @@ int CFerrowickQuillonProjApp::ExitInstance() {
 }
 
 void CFerrowickQuillonProjApp::ShowAboutBox() {
-    // Stands in for the About box until it is built.
-    BCGPMessageBox(nullptr, L"Morvex Quillon", kProductTitle, MB_ICONINFORMATION | MB_OK);
+    CFerrowAboutDlg about;
+    about.DoModal();
 }
