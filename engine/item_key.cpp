@@ -8,6 +8,12 @@
 std::wstring KeyDateText(double date) {
     UDATE calendar{};
     if (FAILED(VarUdateFromDate(date, 0, &calendar))) return L"Invalid DateTime";
+    // Items of a folder mostly share a few days, and formatting is the costly part: keep the last day's text.
+    static thread_local SYSTEMTIME lastDay{};
+    static thread_local std::wstring lastText;
+    if (!lastText.empty() && calendar.st.wYear == lastDay.wYear && calendar.st.wMonth == lastDay.wMonth &&
+        calendar.st.wDay == lastDay.wDay)
+        return lastText;
     std::tm day{};
     day.tm_year = calendar.st.wYear - 1900;
     day.tm_mon = calendar.st.wMonth - 1;
@@ -16,7 +22,9 @@ std::wstring KeyDateText(double date) {
     day.tm_yday = calendar.wDayOfYear - 1;
     wchar_t text[128];
     size_t length = std::wcsftime(text, 128, L"%A, %B %d, %Y", &day);
-    return std::wstring(text, length);
+    lastDay = calendar.st;
+    lastText.assign(text, length);
+    return lastText;
 }
 
 std::wstring ItemKeyText(const CDispatchDriver& item, std::wstring& subject) {

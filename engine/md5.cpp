@@ -3,10 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -27,34 +27,33 @@ constexpr std::array<int, 64> kShift = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17,
 
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
+// Word of the block that each step reads.
+constexpr std::array<uint8_t, 64> kWord = {0, 1, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                           1, 6, 11, 0,  5,  10, 15, 4,  9,  14, 3,  8,  13, 2,  7,  12,
+                                           5, 8, 11, 14, 1,  4,  7,  10, 13, 0,  3,  6,  9,  12, 15, 2,
+                                           0, 7, 14, 5,  12, 3,  10, 1,  8,  15, 6,  13, 4,  11, 2,  9};
+
+template <class Mix>
+void Round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* m, int first, Mix mix) {
+    for (int i = first; i < first + 16; ++i) {
+        const uint32_t sum = a + mix(b, c, d) + kSine[i] + m[kWord[i]];
+        a = d;
+        d = c;
+        c = b;
+        b = b + RotateLeft(sum, kShift[i]);
+    }
+}
+
 void TransformBlock(std::array<uint32_t, 4>& state, const uint8_t* block) {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 | uint32_t(block[i * 4 + 2]) << 16 |
                uint32_t(block[i * 4 + 3]) << 24;
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        uint32_t next = d;
-        d = c;
-        c = b;
-        b = b + RotateLeft(a + f + kSine[i] + m[g], kShift[i]);
-        a = next;
-    }
+    Round(a, b, c, d, m, 0, [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); });
+    Round(a, b, c, d, m, 16, [](uint32_t x, uint32_t y, uint32_t z) { return (z & x) | (~z & y); });
+    Round(a, b, c, d, m, 32, [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; });
+    Round(a, b, c, d, m, 48, [](uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); });
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -63,13 +62,19 @@ void TransformBlock(std::array<uint32_t, 4>& state, const uint8_t* block) {
 
 std::array<uint8_t, 16> Md5Digest(std::string_view bytes) {
     std::array<uint32_t, 4> state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    // Message, the 0x80 marker, zero padding to 56 mod 64, then the bit length, low byte first.
-    std::vector<uint8_t> message(bytes.begin(), bytes.end());
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t whole = bytes.size() - bytes.size() % 64;
+    for (size_t offset = 0; offset < whole; offset += 64) TransformBlock(state, data + offset);
+
+    // The tail, the 0x80 marker, zero padding to 56 mod 64, then the bit length, low byte first.
+    uint8_t tail[128] = {};
+    const size_t rest = bytes.size() - whole;
+    std::copy(data + whole, data + bytes.size(), tail);
+    tail[rest] = 0x80;
+    const size_t tailSize = rest < 56 ? 64 : 128;
     const uint64_t bitLength = uint64_t(bytes.size()) * 8;
-    message.push_back(0x80);
-    while (message.size() % 64 != 56) message.push_back(0);
-    for (int i = 0; i < 8; ++i) message.push_back(uint8_t(bitLength >> (8 * i)));
-    for (size_t offset = 0; offset < message.size(); offset += 64) TransformBlock(state, &message[offset]);
+    for (int i = 0; i < 8; ++i) tail[tailSize - 8 + i] = uint8_t(bitLength >> (8 * i));
+    for (size_t offset = 0; offset < tailSize; offset += 64) TransformBlock(state, tail + offset);
 
     std::array<uint8_t, 16> digest;
     for (int i = 0; i < 16; ++i) digest[i] = uint8_t(state[i / 4] >> (8 * (i % 4)));
@@ -80,15 +85,15 @@ std::array<uint8_t, 16> Md5Digest(std::string_view bytes) {
 // bytes behind a 0xFF byte (which UTF-8 never holds) keep it apart from every other text.
 std::string DigestInput(const std::wstring& text) {
     if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    // A UTF-16 unit takes at most three UTF-8 bytes.
+    std::string bytes(text.size() * 3, '\0');
+    int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), int(text.size()), bytes.data(),
+                                   int(bytes.size()), nullptr, nullptr);
     if (size > 0) {
-        std::string bytes(size_t(size), '\0');
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), int(text.size()), bytes.data(), size, nullptr,
-                            nullptr);
+        bytes.resize(size_t(size));
         return bytes;
     }
-    std::string bytes(1, '\xFF');
+    bytes.assign(1, '\xFF');
     for (wchar_t unit : text) {
         bytes.push_back(char(unit & 0xFF));
         bytes.push_back(char(unit >> 8));

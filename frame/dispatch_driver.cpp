@@ -1,6 +1,7 @@
 #include "frame/dispatch_driver.h"
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -77,11 +78,20 @@ bool CDispatchDriver::CreateDispatch(const wchar_t* progId) noexcept {
 
 namespace {
 
-// Frees the BSTR copies made for text parameters, also when the call throws.
+// Frees the BSTR copies made for text parameters, also when the call throws. Calls rarely take more
+// than a handful of arguments, so they are kept on the stack.
 struct BstrCopies {
-    std::vector<BSTR> texts;
+    BSTR local[8];
+    std::vector<BSTR> more;
+    size_t count = 0;
+    void Add(BSTR text) {
+        if (count < std::size(local)) local[count] = text;
+        else more.push_back(text);
+        ++count;
+    }
     ~BstrCopies() {
-        for (BSTR text : texts) SysFreeString(text);
+        for (size_t i = 0; i < count && i < std::size(local); ++i) SysFreeString(local[i]);
+        for (BSTR text : more) SysFreeString(text);
     }
 };
 
@@ -137,7 +147,9 @@ void CDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, 
     Require(vtRet == VT_EMPTY || (pvRet && IsStorableResult(vtRet)), "InvokeHelper: unsupported result type");
 
     // Automation takes the arguments last first.
-    std::vector<VARIANT> rgvarg(count);
+    VARIANT localArgs[8];
+    std::vector<VARIANT> moreArgs(count > std::size(localArgs) ? count : 0);
+    VARIANT* rgvarg = count > std::size(localArgs) ? moreArgs.data() : localArgs;
     BstrCopies copies;
     const CDispatchArg* arg = args.begin();
     for (size_t i = 0; i < count; ++i, ++arg) {
@@ -148,7 +160,7 @@ void CDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, 
             Require(arg->m_kind == CDispatchArg::Kind::Text, "InvokeHelper: VT_BSTR takes a text");
             BSTR copy = SysAllocStringLen(arg->m_text.data(), static_cast<UINT>(arg->m_text.size()));
             if (!copy) throw CDispatchException(E_OUTOFMEMORY);
-            copies.texts.push_back(copy);
+            copies.Add(copy);
             v.vt = VT_BSTR;
             v.bstrVal = copy;
             break;
@@ -172,7 +184,7 @@ void CDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, 
     }
 
     DISPID namedPut = DISPID_PROPERTYPUT;
-    DISPPARAMS params{rgvarg.data(), nullptr, static_cast<UINT>(count), 0};
+    DISPPARAMS params{rgvarg, nullptr, static_cast<UINT>(count), 0};
     if (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         params.rgdispidNamedArgs = &namedPut;
         params.cNamedArgs = 1;
