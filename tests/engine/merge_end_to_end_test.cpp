@@ -1,92 +1,14 @@
 // Whole Merge runs through the real message-store layer: sources made with `mailstore make`, the
 // engine run with its real session creation, the new file checked with `mailstore dump`.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
-#include "engine/mailstore_tool.h"
-#include "engine/merge_worker.h"
-#include "engine/recording_host.h"
-#include "engine/temp_folder.h"
-#include "mailstore/json.h"
+#include "engine/end_to_end_fixture.h"
 
 namespace json = mailstore::json;
 
 namespace {
 
-json::Value Dump(const std::wstring& path, const std::wstring& password = L"") {
-    std::vector<std::wstring> args = {L"dump", path};
-    if (!password.empty()) args.insert(args.end(), {L"--password", password});
-    CToolResult dump = RunMailstoreTool(args);
-    EXPECT_EQ(dump.exitCode, 0u) << dump.err;
-    return dump.exitCode == 0 ? json::Parse(dump.out) : json::Value();
-}
-
-// The folder at a path of names below the store's top, like L"Inbox/Work"; null when there is none.
-const json::Value* Folder(const json::Value& store, const std::wstring& names) {
-    const json::Value* folder = &store;
-    size_t start = 0;
-    while (folder && start <= names.size()) {
-        size_t end = names.find(L'/', start);
-        std::wstring name = names.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        const json::Value* subfolders = folder->Find(L"folders");
-        folder = nullptr;
-        if (subfolders)
-            for (const json::Value& sub : subfolders->array)
-                if (const json::Value* n = sub.Find(L"name"); n && n->text == name) folder = &sub;
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return folder;
-}
-
-std::vector<std::wstring> Subjects(const json::Value* folder) {
-    std::vector<std::wstring> subjects;
-    if (!folder) return {L"<no such folder>"};
-    if (const json::Value* items = folder->Find(L"items"))
-        for (const json::Value& item : items->array)
-            if (const json::Value* subject = item.Find(L"subject")) subjects.push_back(subject->text);
-    return subjects;
-}
-
-class MergeEndToEnd : public testing::Test {
+class MergeEndToEnd : public EndToEndRun {
 protected:
-    MergeEndToEnd() {
-        CToolResult set = RunMailstoreTool({L"outlook", L"set", L"--version", L"16.0", L"--profile", L"Outlook"});
-        EXPECT_EQ(set.exitCode, 0u) << set.err;
-        host.makeSession = [this](CDispatchDriver& session) { return host.CMergeHost::CreateRedemptionSession(session); };
-        host.settings.m_nMergeMode = MODE_MERGE;
-        host.settings.m_strOutputFolder = folder.Path();
-        host.settings.m_strOutputName = L"Morvex_Merge_Based.pst";
-        host.settings.m_bExcludeDeletedItems = 1;
-        host.settings.m_bAddToProfile = 1;
-    }
-
-    // Makes a source file from a JSON description and lists it.
-    std::wstring MakeSource(const std::wstring& name, const std::string& description) {
-        const std::wstring path = folder.File(name);
-        WriteTextFile(folder.File(name + L".json"), description);
-        CToolResult make = RunMailstoreTool({L"make", path, folder.File(name + L".json")});
-        EXPECT_EQ(make.exitCode, 0u) << make.err;
-        host.sources.rows.push_back({path, std::to_wstring(ReadFileBytes(path).size())});
-        return path;
-    }
-    std::wstring NewPath() const { return folder.File(L"Morvex_Merge_Based.pst"); }
-    UINT Run() { return MergeWorkerThread(static_cast<CMergeHost*>(&host)); }
-    bool LogHas(const std::wstring& row) const {
-        return std::find(host.log.begin(), host.log.end(), row) != host.log.end();
-    }
-    json::Value ProfileStore(const std::wstring& path) {
-        CToolResult stores = RunMailstoreTool({L"profile-stores", L"Outlook"});
-        EXPECT_EQ(stores.exitCode, 0u) << stores.err;
-        for (const json::Value& store : json::Parse(stores.out).array)
-            if (const json::Value* p = store.Find(L"path"); p && p->text == path) return store;
-        return json::Value();
-    }
-
-    COwnOutlookStandIn outlook;
-    CTempFolder folder;
-    CRecordingHost host;
+    MergeEndToEnd() : EndToEndRun(MODE_MERGE) { host.settings.m_strOutputName = L"Morvex_Merge_Based.pst"; }
 };
 
 const char kSourceOne[] = R"({ "displayName": "Source One", "folders": [
@@ -113,18 +35,18 @@ TEST_F(MergeEndToEnd, TwoSourcesMergeIntoOneNewFileAttachedToTheProfile) {
 
     ASSERT_EQ(Run(), 1u);
 
-    json::Value made = Dump(NewPath());
+    json::Value made = DumpStore(NewPath());
     EXPECT_EQ(made.Find(L"displayName")->text, L"Morvex_Merge_Based.pst");
-    EXPECT_EQ(Subjects(Folder(made, L"Inbox")),
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")),
               (std::vector<std::wstring>{L"Hello", L"Twice", L"A", L"Gr\u00FC\u00DFe \u4E2D\u6587", L"\u0141"}))
         << "the same key on the same day is one item; U+0141 is not taken for the A already there";
-    EXPECT_EQ(Subjects(Folder(made, L"Inbox/Work")), (std::vector<std::wstring>{L"W1"}));
-    EXPECT_EQ(Subjects(Folder(made, L"Deleted Items")), (std::vector<std::wstring>{}));
-    EXPECT_EQ(Subjects(Folder(made, L"Deleted Items/Old")), (std::vector<std::wstring>{L"O1"}));
-    ASSERT_NE(Folder(made, L"Projects"), nullptr);
-    EXPECT_EQ(Folder(made, L"Projects")->Find(L"class")->text, L"IPF.Task");
-    EXPECT_EQ(Subjects(Folder(made, L"Projects")), (std::vector<std::wstring>{L"T1"}));
-    const json::Value& hello = Folder(made, L"Inbox")->Find(L"items")->array[0];
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox/Work")), (std::vector<std::wstring>{L"W1"}));
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Deleted Items")), (std::vector<std::wstring>{}));
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Deleted Items/Old")), (std::vector<std::wstring>{L"O1"}));
+    ASSERT_NE(DumpFolder(made, L"Projects"), nullptr);
+    EXPECT_EQ(DumpFolder(made, L"Projects")->Find(L"class")->text, L"IPF.Task");
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Projects")), (std::vector<std::wstring>{L"T1"}));
+    const json::Value& hello = DumpFolder(made, L"Inbox")->Find(L"items")->array[0];
     ASSERT_NE(hello.Find(L"flagA"), nullptr);
     EXPECT_TRUE(hello.Find(L"flagA")->boolean);
     EXPECT_EQ(hello.Find(L"body")->text, L"first");
@@ -154,8 +76,8 @@ TEST_F(MergeEndToEnd, APasswordProtectsTheNewFileAndAProtectedSourceIsSkippedByN
 
     EXPECT_TRUE(LogHas(locked + L" skipped: the file could not be opened (missing, damaged or password protected)."));
     EXPECT_NE(RunMailstoreTool({L"dump", NewPath()}).exitCode, 0u) << "the new file does not open without its password";
-    json::Value made = Dump(NewPath(), L"new-pw");
-    EXPECT_EQ(Subjects(Folder(made, L"Inbox")), (std::vector<std::wstring>{L"Seen"}));
+    json::Value made = DumpStore(NewPath(), L"new-pw");
+    EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), (std::vector<std::wstring>{L"Seen"}));
     json::Value entry = ProfileStore(NewPath());
     ASSERT_EQ(entry.kind, json::Value::Kind::Object);
     EXPECT_TRUE(entry.Find(L"hasPassword")->boolean);
