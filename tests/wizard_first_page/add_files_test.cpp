@@ -132,14 +132,7 @@ TEST_F(FirstPageTest, WhileBusyOnlyStopListAndHelpWorkAndAClearedFlagEndsTheRunA
     EXPECT_EQ(::GetWindow(invalid, GW_OWNER), Page());
 
     EXPECT_EQ(theApp.m_bRunning, 1);
-    for (int id : {IDC_BTN_ADD_FILES, IDC_BTN_SEARCH_FILES, IDC_BTN_REMOVE_FILES, IDC_BTN_REMOVE_ALL_FILES,
-                   IDC_BTN_PWD_POOL, IDC_BTN_NEXT, IDCANCEL})
-        EXPECT_FALSE(IsControlEnabled(Page(), id)) << "control " << id;
-    EXPECT_TRUE(IsControlVisible(Page(), IDC_BTN_STOP));
-    EXPECT_TRUE(IsControlEnabled(Page(), IDC_BTN_STOP));
-    EXPECT_TRUE(IsControlVisible(Page(), IDC_PROGRESS_FILES));
-    EXPECT_TRUE(IsControlEnabled(Page(), IDC_BTN_HELP));
-    EXPECT_TRUE(IsControlEnabled(Page(), IDC_LIST));
+    ExpectBusy(true);
     EXPECT_EQ(::SendDlgItemMessageW(Page(), IDC_PROGRESS_FILES, PBM_GETPOS, 0, 0), 0)
         << "the first candidate leaves the bar at 0";
     EXPECT_EQ(ControlText(Page(), IDC_STATIC_STATUS), a) << "the status line names the file just added";

@@ -122,13 +122,21 @@ std::vector<BoxSeen> FirstPageTest::RunWorker(int controlId, std::vector<BoxAnsw
     return boxes;
 }
 
-void FirstPageTest::ExpectIdle() const {
-    EXPECT_EQ(theApp.m_bRunning, 0);
+void FirstPageTest::ExpectBusy(bool busy) const {
     for (int id : {IDC_BTN_ADD_FILES, IDC_BTN_SEARCH_FILES, IDC_BTN_REMOVE_FILES, IDC_BTN_REMOVE_ALL_FILES,
                    IDC_BTN_PWD_POOL, IDC_BTN_NEXT, IDCANCEL})
-        EXPECT_TRUE(IsControlEnabled(Page(), id)) << "control " << id;
-    EXPECT_FALSE(IsControlVisible(Page(), IDC_BTN_STOP));
-    EXPECT_FALSE(IsControlVisible(Page(), IDC_PROGRESS_FILES));
+        EXPECT_EQ(IsControlEnabled(Page(), id), !busy) << "control " << id;
+    EXPECT_EQ(IsControlVisible(Page(), IDC_BTN_STOP), busy);
+    EXPECT_EQ(IsControlVisible(Page(), IDC_PROGRESS_FILES), busy);
+    // Neither busy state touches these.
+    EXPECT_TRUE(IsControlEnabled(Page(), IDC_BTN_STOP));
+    EXPECT_TRUE(IsControlEnabled(Page(), IDC_BTN_HELP));
+    EXPECT_TRUE(IsControlEnabled(Page(), IDC_LIST));
+}
+
+void FirstPageTest::ExpectIdle() const {
+    EXPECT_EQ(theApp.m_bRunning, 0);
+    ExpectBusy(false);
 }
 
 std::wstring FirstPageTest::MakeFile(const std::wstring& name, LONGLONG size) const {
