@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <tuple>
 
@@ -389,6 +390,136 @@ TEST_F(OptionsPageTest, NextWritesEverySettingThenEachNextReplacesTheProgressPag
     const int deletedBefore = CQuickProgressPage::s_nDeleted;
     m_page.reset();
     EXPECT_EQ(CQuickProgressPage::s_nDeleted - deletedBefore, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A source with an Inbox of two mails.
+std::string SourceDescription(const std::string& name, const std::string& subject) {
+    return R"({ "displayName": ")" + name + R"(", "folders": [ { "name": "Inbox", "class": "IPF.Note", "items": [
+        { "class": "IPM.Note", "subject": ")" + subject + R"(", "keyTextA": ")" + subject + R"(@a",
+          "keyTextB": ")" + subject + R"(", "keyInteger": 1, "keyDate": "2026-11-02T09:15:00", "keyObjectNumber": 1 },
+        { "class": "IPM.Note", "subject": "Lunch", "keyTextA": "lunch@a", "keyTextB": "Lunch", "keyInteger": 2,
+          "keyDate": "2026-11-03T12:00:00", "keyObjectNumber": 1 } ] } ] })";
+}
+
+TEST_F(OptionsPageTest, NextStartsARealRunThatBuildsTheChosenFileWithItsPasswordAndAddsItToTheProfile) {
+    COwnOutlookStandIn outlook;
+    ASSERT_EQ(RunMailstoreTool({L"outlook", L"set", L"--version", L"16.0.0.0", L"--profile", L"Outlook"}).exitCode, 0u);
+    for (const auto& [file, name, subject] :
+         {std::tuple{L"north.pst", "North", "Budget"}, std::tuple{L"south.pst", "South", "Plans"}}) {
+        const std::wstring description = m_folder.File(std::wstring(file) + L".json");
+        WriteTextFile(description, SourceDescription(name, subject));
+        ASSERT_EQ(RunMailstoreTool({L"make", m_folder.File(file), description}).exitCode, 0u);
+        m_sources.m_rows.emplace_back(m_folder.File(file), L"1024");
+    }
+    CTempFolder output;
+
+    HWND page = OpenPage();
+    ASSERT_TRUE(page);
+    m_page->m_bQuickProgressPages = false;
+    Click(IDC_OPT_RADIO_MERGE);
+    Type(IDC_OPT_EDIT_OUTPUT_FOLDER, output.Path());
+    Click(IDC_OPT_CHK_APPLY_PASSWORD);
+    Type(IDC_OPT_EDIT_PASSWORD, L"Quill-9");
+
+    auto done = AnswerNextBox(kProcess, IDOK, kTimeoutMs);
+    Click(IDC_BTN_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          kTimeoutMs));
+    BoxSeen box = done.get();
+    EXPECT_EQ(box.text, L"Merging process for selected PST files has been completed successfully.");
+    ASSERT_TRUE(m_page->m_pProgressPage);
+    EXPECT_EQ(box.owner, m_page->m_pProgressPage->m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return m_firstPage.IsWindowVisible() != 0; }, kTimeoutMs));
+    EXPECT_FALSE(m_page->IsWindowVisible()) << "the options page stays hidden after the run";
+
+    const std::wstring made = output.File(L"Morvex_Merge_Based.pst");
+    EXPECT_NE(RunMailstoreTool({L"dump", made}).exitCode, 0u) << "it does not open without its password";
+    CToolResult dump = RunMailstoreTool({L"dump", made, L"--password", L"Quill-9"});
+    ASSERT_EQ(dump.exitCode, 0u) << dump.err;
+    EXPECT_NE(dump.out.find("Budget"), std::string::npos);
+    EXPECT_NE(dump.out.find("Plans"), std::string::npos);
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = dump.out.find(text); at != std::string::npos; at = dump.out.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\"Lunch\""), count("\"Budget\"")) << "the mail both sources hold is copied once";
+    CToolResult profile = RunMailstoreTool({L"profile-stores"});
+    EXPECT_NE(profile.out.find("Morvex_Merge_Based.pst"), std::string::npos) << profile.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's folder browser that the page opened: a visible dialog owned by the page.
+HWND FindBrowser(HWND page) {
+    struct Search {
+        HWND page;
+        HWND found;
+    } search{page, nullptr};
+    ::EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[16] = {};
+            ::GetClassNameW(hwnd, name, 16);
+            if (::GetWindow(hwnd, GW_OWNER) != s->page || !::IsWindowVisible(hwnd) || std::wstring(name) != L"#32770")
+                return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindChildOfClass(HWND parent, const wchar_t* className) {
+    return ::FindWindowExW(parent, nullptr, className, nullptr);
+}
+
+TEST_F(OptionsPageTest, TheRealFolderBrowserGivesTheChosenFolder) {
+    HWND page = OpenPage();
+    ASSERT_TRUE(page);
+    const std::wstring directory = m_folder.File(L"Chosen");
+    ASSERT_TRUE(::CreateDirectoryW(directory.c_str(), nullptr));
+
+    auto driver = std::async(std::launch::async, [&] {
+        HWND browser = nullptr;
+        for (ULONGLONG end = ::GetTickCount64() + kTimeoutMs; !browser && ::GetTickCount64() < end; ::Sleep(50))
+            browser = FindBrowser(page);
+        if (!browser) return std::wstring(L"<no browser>");
+        wchar_t caption[128] = {};
+        ::GetWindowTextW(browser, caption, 128);
+        if (!FindChildOfClass(browser, L"Edit")) return std::wstring(L"<no edit box>");
+        // The browser's own message for choosing a folder, as a user's click in its tree does; again
+        // until its tree shows the choice (the browser fills its tree after it appears).
+        HWND tree = FindChildOfClass(browser, WC_TREEVIEWW);
+        auto selected = [tree] {
+            wchar_t text[MAX_PATH] = {};
+            TVITEMW item{TVIF_TEXT};
+            item.hItem = TreeView_GetSelection(tree);
+            item.pszText = text;
+            item.cchTextMax = MAX_PATH;
+            return item.hItem && TreeView_GetItem(tree, &item) ? std::wstring(text) : std::wstring();
+        };
+        for (ULONGLONG end = ::GetTickCount64() + kTimeoutMs; selected() != L"Chosen"; ::Sleep(100)) {
+            if (::GetTickCount64() > end) return std::wstring(L"<not selected>");
+            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(directory.c_str()));
+        }
+        ::PostMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(browser, IDOK)));
+        return std::wstring(caption);
+    });
+    PressButton(page, IDC_OPT_BTN_BROWSE);
+    ASSERT_TRUE(PumpUntil([&] { return driver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          kTimeoutMs));
+    const std::wstring seen = driver.get();
+    EXPECT_EQ(seen.rfind(L"<", 0), std::wstring::npos) << std::string(seen.begin(), seen.end());
+    EXPECT_TRUE(PumpUntil([&] { return ControlText(page, IDC_OPT_EDIT_OUTPUT_FOLDER) == directory; }, kTimeoutMs))
+        << std::string(m_page->m_strBrowserAnswer.begin(), m_page->m_strBrowserAnswer.end());
+    EXPECT_EQ(m_page->m_nBrowsed, 1);
 }
 
 }  // namespace

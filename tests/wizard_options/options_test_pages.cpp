@@ -43,7 +43,10 @@ PIDLIST_ABSOLUTE CTestOptionsPage::BrowseForFolder(BROWSEINFOW& info) {
     m_browseInfo = info;
     m_strBrowseTitle = info.lpszTitle ? info.lpszTitle : L"";
     if (m_answerBrowser) return m_answerBrowser();
-    return CFerrowickPSTFileInfoDlg::BrowseForFolder(info);
+    PIDLIST_ABSOLUTE chosen = CFerrowickPSTFileInfoDlg::BrowseForFolder(info);
+    wchar_t path[MAX_PATH] = {};
+    m_strBrowserAnswer = !chosen ? L"<cancelled>" : ::SHGetPathFromIDListW(chosen, path) ? path : L"<no path>";
+    return chosen;
 }
 
 CFerrowickMergeDesDlg* CTestOptionsPage::NewProgressPage() {

@@ -61,6 +61,7 @@ public:
     BROWSEINFOW m_browseInfo{};
     std::wstring m_strBrowseTitle;
     int m_nBrowsed = 0;
+    std::wstring m_strBrowserAnswer;  // what the real browser gave
 
     // Pages made by Next: quick ones, or real ones when false.
     bool m_bQuickProgressPages = true;
