@@ -75,7 +75,9 @@ protected:
         HWND progress = m_page->m_pProgressPage ? m_page->m_pProgressPage->m_hWnd : nullptr;
         EXPECT_TRUE(progress);
         EXPECT_FALSE(m_page->IsWindowVisible()) << "Next hides the options page";
-        if (progress) EXPECT_EQ(::GetWindow(progress, GW_OWNER), m_page->m_hWnd);
+        if (progress) {
+            EXPECT_EQ(::GetWindow(progress, GW_OWNER), m_page->m_hWnd);
+        }
         EXPECT_TRUE(PumpUntil([&] { return CQuickProgressPage::Messages().size() > before; }, kTimeoutMs));
         EXPECT_EQ(CQuickProgressPage::Messages().back(), kNoSession) << "the run started";
         EXPECT_TRUE(PumpUntil([&] { return m_firstPage.IsWindowVisible() != 0; }, kTimeoutMs));
