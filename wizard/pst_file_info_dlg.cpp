@@ -5,6 +5,7 @@
 
 #include <cwctype>
 
+#include "file_dialogs.h"
 #include "merge_des_dlg.h"
 #include "res/options_page_ids.h"
 #include "res/resource.h"
@@ -171,7 +172,10 @@ void CFerrowickPSTFileInfoDlg::OnInfoProfile() { RenewTooltip(m_btnInfoProfile);
 void CFerrowickPSTFileInfoDlg::OnInfoPassword() { RenewTooltip(m_btnInfoPassword); }
 void CFerrowickPSTFileInfoDlg::OnInfoDuplicates() { RenewTooltip(m_btnInfoDuplicates); }
 
-PIDLIST_ABSOLUTE CFerrowickPSTFileInfoDlg::BrowseForFolder(BROWSEINFOW& info) { return ::SHBrowseForFolderW(&info); }
+// Through the wizard's one entry to the shell's choosers, which the search worker's browser uses too.
+PIDLIST_ABSOLUTE CFerrowickPSTFileInfoDlg::BrowseForFolder(BROWSEINFOW& info) {
+    return ShellChoosers().BrowseForFolder(&info);
+}
 
 void CFerrowickPSTFileInfoDlg::OnBrowseFolder() {
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -41,7 +41,7 @@ protected:
     void OnInfoPassword();
     void OnInfoDuplicates();
 
-    // The shell's folder browser; tests answer it here.
+    // The shell's folder browser (through ShellChoosers); tests that look at this page answer it here.
     virtual PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOW& info);
     // The page that Next opens; tests give one of their own.
     virtual CFerrowickMergeDesDlg* NewProgressPage();
