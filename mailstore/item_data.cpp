@@ -1,5 +1,7 @@
 #include "mailstore/item_data.h"
 
+#include <unordered_set>
+
 namespace mailstore {
 
 const std::vector<FixedProperty>& FixedProperties() {
@@ -33,6 +35,24 @@ void ItemData::Set(std::wstring_view name, PropertyValue value) {
         }
     }
     entries_.emplace_back(std::wstring(name), std::move(value));
+}
+
+bool ItemData::Assign(std::vector<Entry> entries) {
+    entries_ = std::move(entries);
+    // Few properties are compared pairwise, which is quicker than building a set.
+    constexpr size_t kFew = 16;
+    bool distinct = true;
+    if (entries_.size() <= kFew) {
+        for (size_t i = 0; i < entries_.size() && distinct; ++i)
+            for (size_t j = 0; j < i && distinct; ++j) distinct = entries_[i].first != entries_[j].first;
+    } else {
+        std::unordered_set<std::wstring_view> names;
+        names.reserve(entries_.size());
+        for (const auto& entry : entries_)
+            if (!names.insert(entry.first).second) { distinct = false; break; }
+    }
+    if (!distinct) entries_.clear();
+    return distinct;
 }
 
 std::wstring ItemData::Text(std::wstring_view name) const {

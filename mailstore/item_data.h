@@ -46,6 +46,10 @@ public:
 
     const PropertyValue* Find(std::wstring_view name) const;
     void Set(std::wstring_view name, PropertyValue value);
+    // Takes the entries, in their order, in place of what the item holds, in time linear in their
+    // number (setting them one by one searches the item for each). False, and the item left empty,
+    // when a name comes twice.
+    bool Assign(std::vector<Entry> entries);
     const std::vector<Entry>& Entries() const { return entries_; }
 
     // Typed reads with the empty value for an absent property.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,24 +17,35 @@ namespace mailstore::journal {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kFirstVersion = 1;  // records without a check value of their own head
 constexpr size_t kHeaderSize = 16;
-constexpr size_t kRecordOverhead = 12;
-constexpr uint32_t kMaxPayload = 256u * 1024 * 1024;
+constexpr size_t kRecordHead = 12;  // length, type and their check value
+// The least an item's property takes: an empty name (4 bytes), its type tag and a one-byte value.
+constexpr size_t kLeastPropertyBytes = 6;
 
 enum RecordType : uint32_t { kStoreInfo = 1, kFolderAdd = 2, kItemPut = 3 };
 enum ValueTag : uint8_t { kText = 1, kInteger = 2, kReal = 3, kBool = 4, kDate = 5 };
 
 uint32_t Crc(const uint8_t* data, size_t size) { return RtlComputeCrc32(0, data, static_cast<INT>(size)); }
 
+void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Writes one record: its head is kept free until Finish, and the payload is refused as soon as it
+// would pass the reader's limit, before it takes that much memory.
 class Writer {
 public:
-    void U8(uint8_t v) { out.push_back(v); }
+    explicit Writer(RecordType type) : type_(type), out(kRecordHead, 0) {}
+    void U8(uint8_t v) { Grow(1); out.push_back(v); }
     void U32(uint32_t v) {
+        Grow(4);
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void U64(uint64_t v) {
-        for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        U32(static_cast<uint32_t>(v));
+        U32(static_cast<uint32_t>(v >> 32));
     }
     void F64(double d) {
         uint64_t v;
@@ -40,6 +53,7 @@ public:
         U64(v);
     }
     void Text(const std::wstring& s) {
+        Grow(4 + 2 * uint64_t(s.size()));
         U32(static_cast<uint32_t>(s.size()));
         for (wchar_t c : s) {
             out.push_back(static_cast<uint8_t>(c & 0xFF));
@@ -47,9 +61,30 @@ public:
         }
     }
     void Blob(const std::vector<uint8_t>& b) {
+        Grow(4 + uint64_t(b.size()));
         U32(static_cast<uint32_t>(b.size()));
         out.insert(out.end(), b.begin(), b.end());
     }
+    Bytes Finish() {
+        const size_t length = out.size() - kRecordHead;
+        PutU32(out.data(), static_cast<uint32_t>(length));
+        PutU32(out.data() + 4, type_);
+        PutU32(out.data() + 8, Crc(out.data(), 8));
+        const uint32_t crc = Crc(out.data() + kRecordHead, length);
+        out.resize(out.size() + 4);
+        PutU32(out.data() + out.size() - 4, crc);
+        return std::move(out);
+    }
+
+private:
+    void Grow(uint64_t n) const {
+        if (out.size() - kRecordHead + n > kMaxRecordPayload)
+            throw StoreError(L"it would take more than the " + std::to_wstring(kMaxRecordPayload) +
+                             L" bytes that one record of a store file may hold.");
+    }
+    RecordType type_;
+
+public:
     Bytes out;
 };
 
@@ -93,24 +128,16 @@ public:
         p_ += n;
         return b;
     }
+    size_t Left() const { return static_cast<size_t>(end_ - p_); }
     bool AtEnd() const { return p_ == end_; }
 
 private:
     void Need(size_t n) const {
-        if (size_t(end_ - p_) < n) throw Malformed("a record ends too early");
+        if (Left() < n) throw Malformed("a record ends too early");
     }
     const uint8_t* p_;
     const uint8_t* end_;
 };
-
-Bytes Record(RecordType type, const Bytes& payload) {
-    Writer w;
-    w.U32(static_cast<uint32_t>(payload.size()));
-    w.U32(type);
-    w.out.insert(w.out.end(), payload.begin(), payload.end());
-    w.U32(Crc(w.out.data(), w.out.size()));
-    return std::move(w.out);
-}
 
 void WriteValue(Writer& w, const PropertyValue& value) {
     if (const auto* s = std::get_if<std::wstring>(&value)) { w.U8(kText); w.Text(*s); }
@@ -120,13 +147,19 @@ void WriteValue(Writer& w, const PropertyValue& value) {
     else if (const auto* t = std::get_if<OleDate>(&value)) { w.U8(kDate); w.F64(t->value); }
 }
 
+// Nothing this library writes holds an infinite or undefined number, and a dump could not show one.
+double Finite(double d) {
+    if (!std::isfinite(d)) throw Malformed("a property holds a number that is not finite");
+    return d;
+}
+
 PropertyValue ReadValue(Reader& r) {
     switch (r.U8()) {
     case kText: return r.Text();
     case kInteger: return static_cast<long long>(r.U64());
-    case kReal: return r.F64();
+    case kReal: return Finite(r.F64());
     case kBool: return r.U8() != 0;
-    case kDate: return OleDate{r.F64()};
+    case kDate: return OleDate{Finite(r.F64())};
     default: throw Malformed("unknown property type");
     }
 }
@@ -139,6 +172,8 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
         content.password.salt = r.Blob();
         content.password.hash = r.Blob();
         content.password.iterations = r.U32();
+        if (content.password.IsSet() && !PlausibleRounds(content.password.iterations))
+            throw Malformed("the password hash asks for " + std::to_string(content.password.iterations) + " rounds");
         break;
     case kFolderAdd: {
         uint32_t id = r.U32();
@@ -153,12 +188,15 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
         uint32_t id = r.U32();
         Folder* folder = content.FolderById(r.U32());
         if (!folder || id == 0) throw Malformed("an item record names an unknown folder");
-        ItemData data;
         uint32_t count = r.U32();
+        std::vector<ItemData::Entry> entries;
+        entries.reserve(std::min<size_t>(count, r.Left() / kLeastPropertyBytes));
         for (uint32_t i = 0; i < count; ++i) {
             std::wstring name = r.Text();
-            data.Set(name, ReadValue(r));
+            entries.emplace_back(std::move(name), ReadValue(r));
         }
+        ItemData data;
+        if (!data.Assign(std::move(entries))) throw Malformed("an item record names a property twice");
         content.PutItem(*folder, std::move(data), id);
         break;
     }
@@ -175,36 +213,52 @@ bool ZerosFrom(const Bytes& file, size_t from) {
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
+// Whether the bytes from `pos` on are what a write cut short leaves: part of one record, perhaps
+// followed by zeros where the file system had allotted space that was never written. A record
+// whose head is whole and checks out may run past the end of the file or fail its own check only
+// when nothing but zeros follows it; a head that is cut short or fails its check may be followed
+// by nothing but zeros. Anything else is damage.
+bool TornFrom(const Bytes& file, size_t pos) {
+    const size_t left = file.size() - pos;
+    if (left < kRecordHead || ZerosFrom(file, pos + kRecordHead)) return true;
+    const uint8_t* head = file.data() + pos;
+    if (ReadU32(head + 8) != Crc(head, 8)) return false;
+    const uint32_t length = ReadU32(head);
+    if (length > kMaxRecordPayload) return false;
+    const size_t whole = kRecordOverhead + length;
+    return whole > left || ZerosFrom(file, pos + whole);
+}
+
 }  // namespace
 
 Bytes Header() {
-    Writer w;
-    w.out.insert(w.out.end(), kMagic, kMagic + sizeof kMagic);
-    w.U32(kVersion);
-    w.U32(Crc(w.out.data(), w.out.size()));
-    return std::move(w.out);
+    Bytes out(kMagic, kMagic + sizeof kMagic);
+    out.resize(kHeaderSize);
+    PutU32(out.data() + 8, kVersion);
+    PutU32(out.data() + 12, Crc(out.data(), 12));
+    return out;
 }
 
 Bytes StoreInfoRecord(const StoreContent& content) {
-    Writer w;
+    Writer w(kStoreInfo);
     w.Text(content.displayName);
     w.Blob(content.password.salt);
     w.Blob(content.password.hash);
     w.U32(content.password.iterations);
-    return Record(kStoreInfo, w.out);
+    return w.Finish();
 }
 
 Bytes FolderRecord(const Folder& folder) {
-    Writer w;
+    Writer w(kFolderAdd);
     w.U32(folder.id);
     w.U32(folder.parent ? folder.parent->id : 0);
     w.Text(folder.name);
     w.Text(folder.containerClass);
-    return Record(kFolderAdd, w.out);
+    return w.Finish();
 }
 
 Bytes ItemRecord(const Folder& folder, const StoredItem& item) {
-    Writer w;
+    Writer w(kItemPut);
     w.U32(item.id);
     w.U32(folder.id);
     w.U32(static_cast<uint32_t>(item.data.Entries().size()));
@@ -212,22 +266,42 @@ Bytes ItemRecord(const Folder& folder, const StoredItem& item) {
         w.Text(name);
         WriteValue(w, value);
     }
-    return Record(kItemPut, w.out);
+    return w.Finish();
 }
 
 Bytes WholeFile(const StoreContent& content) {
     Bytes out = Header();
     auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
-    append(StoreInfoRecord(content));
-    // Parents before children, so that replaying finds every parent.
-    auto walk = [&](auto& self, const Folder& f) -> void {
-        for (const auto& item : f.items) append(ItemRecord(f, item));
-        for (const auto& sub : f.subfolders) {
-            append(FolderRecord(*sub));
-            self(self, *sub);
+    auto where = [&content](const Folder& f) { return L"\"" + FolderPathText(f, content.displayName) + L"\""; };
+    try {
+        append(StoreInfoRecord(content));
+    } catch (const StoreError& e) {
+        throw StoreError(L"the store's own record cannot be stored: " + e.message());
+    }
+    // Parents before children, so that replaying finds every parent; the walk keeps its own stack.
+    std::vector<const Folder*> pending{&content.Top()};
+    while (!pending.empty()) {
+        const Folder& f = *pending.back();
+        pending.pop_back();
+        if (f.parent) {
+            try {
+                append(FolderRecord(f));
+            } catch (const StoreError& e) {
+                throw StoreError(L"a folder in " + where(*f.parent) + L" cannot be stored: " + e.message());
+            }
         }
-    };
-    walk(walk, content.Top());
+        for (size_t i = 0; i < f.items.size(); ++i) {
+            try {
+                append(ItemRecord(f, f.items[i]));
+            } catch (const StoreError& e) {
+                throw StoreError(L"item " + std::to_wstring(i + 1) + L" of " + where(f) + L" cannot be stored: " + e.message());
+            }
+        }
+        for (auto sub = f.subfolders.rbegin(); sub != f.subfolders.rend(); ++sub) pending.push_back(sub->get());
+        if (out.size() > kMaxFileSize)
+            throw StoreError(L"the file would take more than the " + std::to_wstring(kMaxFileSize) +
+                             L" bytes that a store file may hold.");
+    }
     return out;
 }
 
@@ -240,6 +314,9 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
     if (ReadU32(file.data() + 12) != Crc(file.data(), 12))
         throw StoreError(prefix + L"its header is damaged.");
     uint32_t version = ReadU32(file.data() + 8);
+    if (version >= kFirstVersion && version < kVersion)
+        throw StoreError(prefix + L"it is in the older format version " + std::to_wstring(version) +
+                         L", which this library no longer reads.");
     if (version != kVersion)
         throw StoreError(prefix + L"it has the unknown format version " + std::to_wstring(version) + L".");
 
@@ -247,33 +324,30 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
     size_t pos = kHeaderSize;
     bool first = true;
     while (pos < file.size()) {
-        size_t left = file.size() - pos;
-        if (left < kRecordOverhead) { loaded.tornTail = true; break; }
-        uint32_t length = ReadU32(file.data() + pos);
-        uint32_t type = ReadU32(file.data() + pos + 4);
-        if (length > kMaxPayload) throw StoreError(prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged.");
-        size_t whole = kRecordOverhead + length;
-        if (whole > left) { loaded.tornTail = true; break; }
-        uint32_t crc = ReadU32(file.data() + pos + 8 + length);
-        if (crc != Crc(file.data() + pos, 8 + length)) {
-            // The last write was cut short; a file system may also have left zeros after it.
-            if (ZerosFrom(file, pos + whole)) { loaded.tornTail = true; break; }
-            throw StoreError(prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged.");
+        const std::wstring at = prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged";
+        const size_t left = file.size() - pos;
+        const uint8_t* head = file.data() + pos;
+        const bool whole = left >= kRecordHead && ReadU32(head + 8) == Crc(head, 8) &&
+                           ReadU32(head) <= kMaxRecordPayload && kRecordOverhead + ReadU32(head) <= left;
+        const uint32_t length = whole ? ReadU32(head) : 0;
+        if (!whole || ReadU32(head + kRecordHead + length) != Crc(head + kRecordHead, length)) {
+            // Only a write cut short is dropped; the next write then starts where it began.
+            if (TornFrom(file, pos)) { loaded.tornTail = true; break; }
+            throw StoreError(at + L".");
         }
         try {
-            Reader r(file.data() + pos + 8, length);
-            Apply(loaded.content, type, r, first);
+            Reader r(head + kRecordHead, length);
+            Apply(loaded.content, ReadU32(head + 4), r, first);
         } catch (const Malformed& e) {
             std::string what = e.what();
-            throw StoreError(prefix + L"a record at byte " + std::to_wstring(pos) + L" is invalid (" +
-                             std::wstring(what.begin(), what.end()) + L").");
+            throw StoreError(at + L" (" + std::wstring(what.begin(), what.end()) + L").");
         } catch (const StoreError& e) {
-            throw StoreError(prefix + L"a record at byte " + std::to_wstring(pos) + L" is invalid (" + e.message() + L").");
+            throw StoreError(at + L" (" + e.message() + L").");
         }
         first = false;
-        pos += whole;
+        pos += kRecordOverhead + length;
     }
-    if (first) throw StoreError(prefix + L"it holds no store record.");
+    if (first) throw StoreError(prefix + L"it is damaged: it holds no store record.");
     loaded.validLength = pos;
     return loaded;
 }

@@ -1,9 +1,12 @@
-// The store file format: a header, then an append-only journal of records, each with a CRC-32.
+// The store file format: a header, then an append-only journal of records, each with CRC-32s.
 // Replaying the records in order gives the store's content. Records are only ever appended, so a
 // write that is cut short can damage nothing but its own record, which is then dropped on reading.
+// A record's kind and length have a check value of their own, so that a damaged length is told
+// from a record cut short by the end of the file.
 //
 //   header:  "SJMSTORE" | u32 format version | u32 CRC-32 of the 12 bytes before
-//   record:  u32 payload length | u32 type | payload | u32 CRC-32 of length, type and payload
+//   record:  u32 payload length | u32 type | u32 CRC-32 of the 8 bytes before | payload |
+//            u32 CRC-32 of the payload
 //
 // Numbers are little-endian; a text is a u32 count of UTF-16 units followed by the units.
 #pragma once
@@ -18,21 +21,33 @@ namespace mailstore::journal {
 
 using Bytes = std::vector<uint8_t>;
 
+// The reader's limits, which every writer keeps too: a record larger than this is refused when
+// written and taken for damage when read; a file larger than this is not opened.
+inline constexpr uint32_t kMaxRecordPayload = 64u * 1024 * 1024;
+inline constexpr uint64_t kMaxFileSize = uint64_t(1) << 32;
+// What a record adds to its payload: the length, the type and the two check values.
+inline constexpr size_t kRecordOverhead = 16;
+
+// The records below throw StoreError ("it would take more than ...") when the record would pass
+// kMaxRecordPayload; the caller says what was being stored.
+
 Bytes Header();
 Bytes StoreInfoRecord(const StoreContent& content);
 Bytes FolderRecord(const Folder& folder);
 Bytes ItemRecord(const Folder& folder, const StoredItem& item);
 
-// The whole file for a content: header, store record, every folder and every item.
+// The whole file for a content: header, store record, every folder and every item. Throws
+// StoreError when a record or the file would pass the reader's limits.
 Bytes WholeFile(const StoreContent& content);
 
 struct Loaded {
     StoreContent content;
     uint64_t validLength = 0;  // bytes up to the end of the last whole record
-    bool tornTail = false;     // an incomplete last record was found (and dropped)
+    bool tornTail = false;     // a write cut short was found after it (and dropped)
 };
 
-// Reads a whole file. Throws StoreError naming the path when the file is foreign or corrupt.
+// Reads a whole file. Throws StoreError naming the path when the file is foreign, of another
+// format version, or damaged anywhere but in a tail that a write cut short can leave.
 Loaded Decode(const Bytes& file, const std::wstring& path);
 
 }  // namespace mailstore::journal

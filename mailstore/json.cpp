@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "mailstore/text_convert.h"
 
@@ -41,7 +42,11 @@ const char* KindName(Value::Kind kind) {
 
 namespace {
 
-constexpr int kMaxDepth = 200;
+// Deep enough for a store description of the deepest folder tree (each folder level takes two:
+// the folder and its list), shallow enough for this recursive reader on a default thread stack.
+constexpr int kMaxDepth = 600;
+// Objects with more members than this find a repeated name through a set, not a search.
+constexpr size_t kFewMembers = 16;
 
 class Parser {
 public:
@@ -95,11 +100,15 @@ private:
         ++pos_;
         SkipSpace();
         if (pos_ < in_.size() && in_[pos_] == '}') { ++pos_; return v; }
+        std::unordered_set<std::wstring> names;
         for (;;) {
             SkipSpace();
             if (pos_ >= in_.size() || in_[pos_] != '"') Fail("expected a member name in quotes");
             std::wstring name = ParseString();
-            if (v.Find(name)) Fail("the member \"" + ToUtf8(name) + "\" is given twice");
+            if (v.object.size() == kFewMembers)
+                for (const auto& member : v.object) names.insert(member.first);
+            const bool repeated = v.object.size() < kFewMembers ? v.Find(name) != nullptr : !names.insert(name).second;
+            if (repeated) Fail("the member \"" + ToUtf8(name) + "\" is given twice");
             SkipSpace();
             if (pos_ >= in_.size() || in_[pos_] != ':') Fail("expected ':' after a member name");
             ++pos_;
@@ -201,7 +210,10 @@ private:
             long long i = std::strtoll(text.c_str(), nullptr, 10);
             if (errno != ERANGE) return Value::Int(i);
         }
-        return Value::Num(std::strtod(text.c_str(), nullptr));
+        // A number too large for a double would be read as infinite, which no store holds or shows.
+        const double d = std::strtod(text.c_str(), nullptr);
+        if (!std::isfinite(d)) Fail("the number " + text + " is too large");
+        return Value::Num(d);
     }
 
     std::string_view in_;

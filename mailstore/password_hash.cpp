@@ -10,7 +10,6 @@ namespace mailstore {
 
 namespace {
 
-constexpr uint32_t kIterations = 100000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
@@ -37,17 +36,20 @@ std::vector<uint8_t> Derive(const std::wstring& password, const std::vector<uint
 }  // namespace
 
 PasswordHash HashPassword(const std::wstring& password) {
+    if (!IsWellFormedUtf16(password))
+        throw StoreError(L"A password cannot hold an unpaired surrogate (half of a UTF-16 pair on its own).");
     PasswordHash h;
     h.salt.resize(kSaltBytes);
     Check(BCryptGenRandom(nullptr, h.salt.data(), static_cast<ULONG>(h.salt.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG),
           L"Making a random salt");
-    h.iterations = kIterations;
+    h.iterations = kPasswordRounds;
     h.hash = Derive(password, h.salt, h.iterations);
     return h;
 }
 
 bool CheckPassword(const PasswordHash& stored, const std::wstring& password) {
     if (!stored.IsSet()) return true;
+    if (!IsWellFormedUtf16(password)) return false;
     std::vector<uint8_t> got = Derive(password, stored.salt, stored.iterations);
     if (got.size() != stored.hash.size()) return false;
     uint8_t diff = 0;

@@ -21,15 +21,6 @@ std::optional<std::wstring> OptionalText(const Arg& a) {
     return a.text;
 }
 
-const Folder* FindByPath(const StoreFile& store, const Folder& folder, const std::wstring& path) {
-    std::wstring own = store.PathOf(folder);
-    if (own == path) return &folder;
-    if (!path.starts_with(own)) return nullptr;
-    for (const auto& sub : folder.subfolders)
-        if (const Folder* found = FindByPath(store, *sub, path)) return found;
-    return nullptr;
-}
-
 }  // namespace
 
 void SessionState::Logoff() {
@@ -109,7 +100,7 @@ Result SessionObject::Stores(const Args&) { return Result::Object(New<StoresObje
 Result SessionObject::FolderByPath(const Args& a) {
     for (const auto& store : state_->stores) {
         if (!store->IsOpen()) continue;
-        if (const Folder* found = FindByPath(*store, store->Top(), a[0].text))
+        if (const Folder* found = FindFolderByPath(store->Top(), store->DisplayName(), a[0].text))
             return Result::Object(New<FolderObject>(store, const_cast<Folder*>(found)));
     }
     throw StoreError(L"No folder of the session's stores has the path \"" + a[0].text + L"\".");

@@ -30,7 +30,17 @@ StoreContent::StoreContent() : top_(std::make_unique<Folder>()) {
     folders_[1] = top_.get();
 }
 
+std::wstring NewFolderFault(const Folder& parent, std::wstring_view name) {
+    if (name.empty()) return L"A folder cannot be made without a name.";
+    if (name.find(L'\\') != std::wstring_view::npos)
+        return L"The folder name \"" + std::wstring(name) + L"\" holds a backslash, which separates the names of a folder path.";
+    if (parent.depth >= kMaxFolderDepth)
+        return L"A folder cannot lie more than " + std::to_wstring(kMaxFolderDepth) + L" levels below the top folder.";
+    return {};
+}
+
 Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id) {
+    if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);
     if (id == 0) id = nextFolderId_;
     if (folders_.count(id)) throw StoreError(L"folder id " + std::to_wstring(id) + L" is used twice");
     auto folder = std::make_unique<Folder>();
@@ -38,6 +48,7 @@ Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring 
     folder->name = std::move(name);
     folder->containerClass = std::move(containerClass);
     folder->parent = &parent;
+    folder->depth = parent.depth + 1;
     Folder& ref = *folder;
     parent.subfolders.push_back(std::move(folder));
     folders_[id] = &ref;
@@ -72,10 +83,33 @@ void StoreContent::AddStandardFolders() {
 }
 
 std::wstring FolderPathText(const Folder& folder, std::wstring_view displayName) {
-    if (!folder.parent) return L"\\\\" + std::wstring(displayName);
-    std::wstring path = FolderPathText(*folder.parent, displayName);
-    if (!path.ends_with(L'\\')) path += L'\\';
-    return path + folder.name;
+    std::vector<const Folder*> chain;
+    for (const Folder* f = &folder; f->parent; f = f->parent) chain.push_back(f);
+    std::wstring path = L"\\\\" + std::wstring(displayName);
+    for (auto f = chain.rbegin(); f != chain.rend(); ++f) {
+        if (!path.ends_with(L'\\')) path += L'\\';
+        path += (*f)->name;
+    }
+    return path;
+}
+
+const Folder* FindFolderByPath(const Folder& top, std::wstring_view displayName, std::wstring_view path) {
+    const std::wstring own = FolderPathText(top, displayName);
+    if (!path.starts_with(own)) return nullptr;
+    std::wstring_view rest = path.substr(own.size());
+    if (rest.empty()) return &top;
+    if (!own.ends_with(L'\\')) {
+        if (rest.front() != L'\\') return nullptr;
+        rest.remove_prefix(1);
+    }
+    // Folder names hold no backslash, so each one between two is the name of the next folder down.
+    const Folder* folder = &top;
+    for (;;) {
+        const size_t cut = rest.find(L'\\');
+        folder = folder->FindChild(rest.substr(0, cut));
+        if (!folder || cut == std::wstring_view::npos) return folder;
+        rest.remove_prefix(cut + 1);
+    }
 }
 
 }  // namespace mailstore

@@ -23,6 +23,7 @@ struct Folder {
     std::wstring name;
     std::wstring containerClass;  // e.g. "IPF.Note"; may be empty
     Folder* parent = nullptr;
+    uint32_t depth = 0;  // levels below the top folder
     std::vector<std::unique_ptr<Folder>> subfolders;
     std::vector<StoredItem> items;
 
@@ -30,6 +31,15 @@ struct Folder {
     // The item class that new items of the folder default to: "IPF." at the start becomes "IPM.".
     std::wstring DefaultItemClass() const;
 };
+
+// Folders lie at most this many levels below the top folder: far deeper than real mailboxes go,
+// and shallow enough for the recursive JSON forms of the tool on a default thread stack.
+inline constexpr uint32_t kMaxFolderDepth = 250;
+
+// Why no folder of this name can be made below the parent, or empty when one can: a name must not
+// be empty, must not hold a backslash (two folders would share one path text) and the folder must
+// not lie deeper than kMaxFolderDepth.
+std::wstring NewFolderFault(const Folder& parent, std::wstring_view name);
 
 // The folders that a new personal-folders file holds below its top folder, with their classes.
 struct StandardFolder {
@@ -48,7 +58,8 @@ public:
     Folder& Top() { return *top_; }
     const Folder& Top() const { return *top_; }
 
-    // Adds a folder with the next free id (or the given one, when replaying a file).
+    // Adds a folder with the next free id (or the given one, when replaying a file). Throws
+    // StoreError with the NewFolderFault text when no such folder can be made.
     Folder& AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id = 0);
     Folder* FolderById(uint32_t id) const;
 
@@ -72,5 +83,9 @@ private:
 // Path text of a folder: "\\" and the display name for the top folder, then "\" and each name below,
 // with no second backslash where the parent's text already ends in one.
 std::wstring FolderPathText(const Folder& folder, std::wstring_view displayName);
+
+// The folder below and including `top` whose path text is `path`, or null. Linear in the length of
+// the path (and the number of siblings passed on the way).
+const Folder* FindFolderByPath(const Folder& top, std::wstring_view displayName, std::wstring_view path);
 
 }  // namespace mailstore

@@ -69,7 +69,10 @@ PropertyValue FixedValue(const FixedProperty& p, const Value& v, const std::wstr
 
 ItemData ItemFromDescription(const Value& v, const std::wstring& where) {
     Expect(v, Value::Kind::Object, where);
-    ItemData data;
+    // Member names are distinct in a JSON object and further properties cannot take a member's
+    // name, so the entries are collected and taken at once rather than each searched for.
+    std::vector<ItemData::Entry> entries;
+    bool hasClass = false;
     for (const auto& [key, value] : v.object) {
         const std::wstring at = where + L" \"" + key + L"\"";
         if (key == L"properties") {
@@ -79,10 +82,10 @@ ItemData ItemFromDescription(const Value& v, const std::wstring& where) {
                 if (FindFixedProperty(name)) Fail(pat, L"this is an item member of its own; give it outside \"properties\".");
                 if (name.empty()) Fail(pat, L"a property needs a name.");
                 switch (extra.kind) {
-                case Value::Kind::String: data.Set(name, extra.text); break;
-                case Value::Kind::Integer: data.Set(name, extra.integer); break;
-                case Value::Kind::Number: data.Set(name, extra.number); break;
-                case Value::Kind::Bool: data.Set(name, extra.boolean); break;
+                case Value::Kind::String: entries.emplace_back(name, extra.text); break;
+                case Value::Kind::Integer: entries.emplace_back(name, extra.integer); break;
+                case Value::Kind::Number: entries.emplace_back(name, extra.number); break;
+                case Value::Kind::Bool: entries.emplace_back(name, extra.boolean); break;
                 default: Fail(pat, L"a property must be a text, a number, true or false.");
                 }
             }
@@ -90,9 +93,12 @@ ItemData ItemFromDescription(const Value& v, const std::wstring& where) {
         }
         const FixedProperty* fixed = FindFixedProperty(key);
         if (!fixed) Fail(where, L"unknown member \"" + key + L"\" (further properties go into \"properties\").");
-        data.Set(fixed->name, FixedValue(*fixed, value, at));
+        entries.emplace_back(std::wstring(fixed->name), FixedValue(*fixed, value, at));
+        hasClass = hasClass || fixed->name == prop::kClass;
     }
-    if (!data.Find(prop::kClass)) data.Set(prop::kClass, std::wstring(L"IPM.Note"));
+    if (!hasClass) entries.emplace_back(std::wstring(prop::kClass), std::wstring(L"IPM.Note"));
+    ItemData data;
+    if (!data.Assign(std::move(entries))) Fail(where, L"a member is given twice.");
     return data;
 }
 
@@ -117,6 +123,7 @@ void AddFolders(StoreContent& content, Folder& parent, const Value& owner, const
         const std::wstring* name = OptionalText(f, L"name", at);
         if (!name || name->empty()) Fail(at, L"a folder needs a \"name\".");
         at += L" (\"" + *name + L"\")";
+        if (std::wstring fault = NewFolderFault(parent, *name); !fault.empty()) Fail(at, fault);
         const std::wstring* cls = OptionalText(f, L"class", at);
         // A folder that exists already can only be a standard folder at the top level: the
         // description then means that folder, and its items join it.

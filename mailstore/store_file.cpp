@@ -34,13 +34,39 @@ void WriteAll(HANDLE file, const std::vector<uint8_t>& bytes, const std::wstring
     }
 }
 
+constexpr wchar_t kTempMark[] = L".new-";
+constexpr size_t kTempDigits = 16;
+
 std::wstring TempNameBeside(const std::wstring& path) {
-    unsigned char random[8];
+    unsigned char random[kTempDigits / 2];
     BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    wchar_t suffix[40];
-    std::swprintf(suffix, 40, L".new-%02x%02x%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2], random[3],
-                  random[4], random[5], random[6], random[7]);
-    return path + suffix;
+    std::wstring name = path + kTempMark;
+    for (unsigned char byte : random) {
+        wchar_t digits[3];
+        std::swprintf(digits, 3, L"%02x", byte);
+        name += digits;
+    }
+    return name;
+}
+
+// A write killed between making its temporary file and renaming it leaves that file behind; the
+// next write of the same path removes such files. One that another write still has open cannot
+// be deleted and stays.
+void RemoveLeftTempFiles(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring stem = path.substr(folder.size()) + kTempMark;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((path + kTempMark + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (name.size() != stem.size() + kTempDigits || !name.starts_with(stem)) continue;
+        if (name.find_first_not_of(L"0123456789abcdef", stem.size()) != std::wstring::npos) continue;
+        DeleteFileW((folder + name).c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
 }
 
 }  // namespace
@@ -59,7 +85,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::
     if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(L"Cannot open the store file \"" + path + L"\"", GetLastError());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
-    if (size.QuadPart > (1LL << 32)) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
+    if (static_cast<uint64_t>(size.QuadPart) > journal::kMaxFileSize) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
     journal::Bytes bytes(static_cast<size_t>(size.QuadPart));
     size_t done = 0;
     while (done < bytes.size()) {
@@ -86,13 +112,21 @@ void StoreFile::Write(const std::wstring& path, const StoreContent& content) {
     const std::wstring what = L"Cannot create the store file \"" + path + L"\"";
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         throw StoreError(what + L": something of that name exists already.");
+    // The whole file is made first, so that content past the reader's limits writes nothing at all.
+    journal::Bytes bytes;
+    try {
+        bytes = journal::WholeFile(content);
+    } catch (const StoreError& e) {
+        throw StoreError(what + L": " + e.message());
+    }
+    RemoveLeftTempFiles(path);
     const std::wstring temp = TempNameBeside(path);
     {
         Handle file;
         file.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
         try {
-            WriteAll(file.h, journal::WholeFile(content), what);
+            WriteAll(file.h, bytes, what);
             if (!FlushFileBuffers(file.h)) ThrowSystemError(what, GetLastError());
         } catch (...) {
             CloseHandle(file.Release());
@@ -147,8 +181,11 @@ void StoreFile::OpenForWriting() {
 
 void StoreFile::Append(const std::vector<uint8_t>& record) {
     CheckOpen();
-    if (writer_ == INVALID_HANDLE_VALUE) OpenForWriting();
     const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
+    if (end_ + record.size() > journal::kMaxFileSize)
+        throw StoreError(what + L": it would grow past the " + std::to_wstring(journal::kMaxFileSize) +
+                         L" bytes that a store file may hold.");
+    if (writer_ == INVALID_HANDLE_VALUE) OpenForWriting();
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(end_);
     if (!SetFilePointerEx(writer_, at, nullptr, FILE_BEGIN)) ThrowSystemError(what, GetLastError());
@@ -166,7 +203,7 @@ void StoreFile::Append(const std::vector<uint8_t>& record) {
 
 Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std::wstring& containerClass) {
     CheckOpen();
-    if (name.empty()) throw StoreError(L"A folder cannot be made without a name.");
+    if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);
     if (parent.FindChild(name))
         throw StoreError(L"A folder named \"" + name + L"\" exists already in \"" + PathOf(parent) + L"\".");
     // The record is written before the folder joins the tree, so a failed write leaves both unchanged.
@@ -175,14 +212,26 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
     probe.name = name;
     probe.containerClass = containerClass;
     probe.parent = &parent;
-    Append(journal::FolderRecord(probe));
+    journal::Bytes record;
+    try {
+        record = journal::FolderRecord(probe);
+    } catch (const StoreError& e) {
+        throw StoreError(L"The folder cannot be made in \"" + PathOf(parent) + L"\": " + e.message());
+    }
+    Append(record);
     return content_.AddFolder(parent, name, containerClass, probe.id);
 }
 
 uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
     CheckOpen();
     StoredItem item{id ? id : content_.NextItemId(), data};
-    Append(journal::ItemRecord(folder, item));
+    journal::Bytes record;
+    try {
+        record = journal::ItemRecord(folder, item);
+    } catch (const StoreError& e) {
+        throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + e.message());
+    }
+    Append(record);
     return content_.PutItem(folder, std::move(item.data), item.id);
 }
 

@@ -10,4 +10,7 @@ namespace mailstore {
 std::wstring FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::wstring_view text);
 
+// Whether every surrogate in the text is half of a pair (ToUtf8 turns a lone one into U+FFFD).
+bool IsWellFormedUtf16(std::wstring_view text);
+
 }  // namespace mailstore
