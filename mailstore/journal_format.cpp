@@ -27,6 +27,8 @@ constexpr size_t kLeastPropertyBytes = 6;
 enum RecordType : uint32_t { kStoreInfo = 1, kFolderAdd = 2, kItemPut = 3 };
 enum ValueTag : uint8_t { kText = 1, kInteger = 2, kReal = 3, kBool = 4, kDate = 5 };
 
+static_assert(sizeof(wchar_t) == 2, "texts are held as UTF-16 units");
+
 uint32_t Crc(const uint8_t* data, size_t size) { return RtlComputeCrc32(0, data, static_cast<INT>(size)); }
 
 void PutU32(uint8_t* p, uint32_t v) {
@@ -55,10 +57,10 @@ public:
     void Text(const std::wstring& s) {
         Grow(4 + 2 * uint64_t(s.size()));
         U32(static_cast<uint32_t>(s.size()));
-        for (wchar_t c : s) {
-            out.push_back(static_cast<uint8_t>(c & 0xFF));
-            out.push_back(static_cast<uint8_t>((c >> 8) & 0xFF));
-        }
+        // UTF-16 units are stored little-endian, as Windows holds them.
+        const size_t at = out.size();
+        out.resize(at + 2 * s.size());
+        std::memcpy(out.data() + at, s.data(), 2 * s.size());
     }
     void Blob(const std::vector<uint8_t>& b) {
         Grow(4 + uint64_t(b.size()));
@@ -117,7 +119,7 @@ public:
         uint32_t n = U32();
         Need(size_t(n) * 2);
         std::wstring s(n, L'\0');
-        for (uint32_t i = 0; i < n; ++i) s[i] = static_cast<wchar_t>(p_[2 * i] | (p_[2 * i + 1] << 8));
+        std::memcpy(s.data(), p_, size_t(n) * 2);
         p_ += size_t(n) * 2;
         return s;
     }
@@ -257,12 +259,12 @@ Bytes FolderRecord(const Folder& folder) {
     return w.Finish();
 }
 
-Bytes ItemRecord(const Folder& folder, const StoredItem& item) {
+Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data) {
     Writer w(kItemPut);
-    w.U32(item.id);
+    w.U32(id);
     w.U32(folder.id);
-    w.U32(static_cast<uint32_t>(item.data.Entries().size()));
-    for (const auto& [name, value] : item.data.Entries()) {
+    w.U32(static_cast<uint32_t>(data.Entries().size()));
+    for (const auto& [name, value] : data.Entries()) {
         w.Text(name);
         WriteValue(w, value);
     }

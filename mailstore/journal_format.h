@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The reader's limits, which every writer keeps too: a record larger than this is refused when
 // written and taken for damage when read; a file larger than this is not opened.
-inline constexpr uint32_t kMaxRecordPayload = 64u * 1024 * 1024;
+inline constexpr uint32_t kMaxRecordPayload = 16u * 1024 * 1024;
 inline constexpr uint64_t kMaxFileSize = uint64_t(1) << 32;
 // What a record adds to its payload: the length, the type and the two check values.
 inline constexpr size_t kRecordOverhead = 16;
@@ -34,7 +34,8 @@ inline constexpr size_t kRecordOverhead = 16;
 Bytes Header();
 Bytes StoreInfoRecord(const StoreContent& content);
 Bytes FolderRecord(const Folder& folder);
-Bytes ItemRecord(const Folder& folder, const StoredItem& item);
+Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data);
+inline Bytes ItemRecord(const Folder& folder, const StoredItem& item) { return ItemRecord(folder, item.id, item.data); }
 
 // The whole file for a content: header, store record, every folder and every item. Throws
 // StoreError when a record or the file would pass the reader's limits.

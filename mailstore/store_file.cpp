@@ -224,15 +224,15 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
 
 uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
     CheckOpen();
-    StoredItem item{id ? id : content_.NextItemId(), data};
+    const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
     try {
-        record = journal::ItemRecord(folder, item);
+        record = journal::ItemRecord(folder, saved, data);
     } catch (const StoreError& e) {
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + e.message());
     }
     Append(record);
-    return content_.PutItem(folder, std::move(item.data), item.id);
+    return content_.PutItem(folder, data, saved);
 }
 
 void StoreFile::Close() {

@@ -227,6 +227,8 @@ const FailureCase kFailures[] = {
      L"exists already"},
     {"SubfolderCreateEmptyName", Obj::Folders, id::kCreate, kCall, Fixed({Var::Text(L""), Var::Missing()}), DISP_E_EXCEPTION,
      L"without a name"},
+    {"SubfolderCreateBackslashName", Obj::Folders, id::kCreate, kCall, Fixed({Var::Text(L"a\\b"), Var::Missing()}), DISP_E_EXCEPTION,
+     L"holds a backslash"},
     {"FolderByPathUnknown", Obj::Session, id::kFolderByPath, kCall, Fixed({Var::Text(L"\\\\One\\Nowhere")}), DISP_E_EXCEPTION,
      L"No folder"},
     {"CopyIntoMissing", Obj::Item, id::kCopyInto, kCall, Fixed({Var::Missing()}), DISP_E_PARAMNOTOPTIONAL, nullptr},

@@ -214,6 +214,25 @@ TEST_F(MailstoreSession, ProtectedStoreOpensOnlyWithItsPassword) {
     }
 }
 
+// A lone surrogate has no UTF-8 form of its own: such a password would share its hash with U+FFFD.
+TEST_F(MailstoreSession, APasswordWithAnUnpairedSurrogateIsRefusedAndOpensNothing) {
+    const std::wstring refused = temp.File(L"refused.pst");
+    Ref session = NewSession();
+    CallResult create = Method(session.get(), id::kOpenPstStore,
+                               {Var::Text(refused), Var::Missing(), Var::Missing(), Var::Text(L"\xD800"), Var::Missing()});
+    EXPECT_EQ(create.hr, DISP_E_EXCEPTION);
+    EXPECT_NE(create.exception.find(L"unpaired surrogate"), std::wstring::npos);
+    EXPECT_EQ(GetFileAttributesW(refused.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing is written";
+
+    const std::wstring replaced = temp.File(L"replaced.pst");
+    OpenStore(session.get(), replaced, L"Replaced", L"\xFFFD");
+    Method(session.get(), id::kLogoff);
+    CallResult open = Method(session.get(), id::kOpenPstStore,
+                             {Var::Text(replaced), Var::Missing(), Var::Missing(), Var::Text(L"\xD800"), Var::Missing()});
+    EXPECT_EQ(open.hr, DISP_E_EXCEPTION);
+    EXPECT_NE(open.exception.find(L"is wrong"), std::wstring::npos);
+}
+
 TEST_F(MailstoreSession, ForeignOrDamagedFilesFailToOpenAndStayUnchanged) {
     // A good store to damage: its second record is cut into.
     const std::wstring good = temp.File(L"good.pst");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mailstore/journal_format.h"
 #include "mailstore/store_file.h"
 #include "mailstore/store_error.h"
 #include "mailstore_test_support.h"
@@ -121,6 +122,91 @@ TEST(MailstoreStoreFile, WriteNeverReplacesAnExistingFile) {
     WriteText(path, "someone else's file");
     EXPECT_THROW(StoreFile::Create(path, L"New", std::nullopt), StoreError);
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's', ' ', 'f', 'i', 'l', 'e'}));
+}
+
+// The length of a subject that makes a note's record payload exactly the largest a record may hold.
+size_t LargestSubject() {
+    const size_t empty = mailstore::journal::ItemRecord(mailstore::Folder{}, 1, Note(L"")).size() - mailstore::journal::kRecordOverhead;
+    const size_t chars = (mailstore::journal::kMaxRecordPayload - empty) / 2;
+    EXPECT_EQ(empty + 2 * chars, mailstore::journal::kMaxRecordPayload);
+    return chars;
+}
+
+// Size and last write of a file, for files too large to compare byte by byte.
+std::pair<uint64_t, uint64_t> SizeAndWriteTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a);
+    return {uint64_t(a.nFileSizeHigh) << 32 | a.nFileSizeLow, uint64_t(a.ftLastWriteTime.dwHighDateTime) << 32 | a.ftLastWriteTime.dwLowDateTime};
+}
+
+std::vector<std::wstring> FilesIn(const TempFolder& temp) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(temp.File(L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whatever a writer stores, the reader opens: the largest record is written whole and read back,
+// one character more is refused by the whole-file writer and by a save, and nothing is written.
+TEST(MailstoreStoreFile, TheLargestRecordIsWrittenAndReadBackAndOneCharacterMoreIsRefused) {
+    TempFolder temp;
+    const std::wstring path = temp.File(L"large.pst");
+    const size_t chars = LargestSubject();
+    ItemData tooLarge = Note(std::wstring(chars + 1, L'x'));
+    {
+        mailstore::StoreContent content;
+        content.displayName = L"Large";
+        content.AddStandardFolders();
+        content.PutItem(*content.Top().FindChild(L"Inbox"), Note(std::wstring(chars, L'x')));
+        StoreFile::Write(path, content);
+    }
+    {
+        auto store = StoreFile::Open(path, std::nullopt);
+        mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+        ASSERT_EQ(inbox.items.size(), 1u);
+        EXPECT_EQ(inbox.items[0].data.Text(mailstore::prop::kSubject).size(), chars);
+        const auto before = SizeAndWriteTime(path);
+        try {
+            store->SaveItem(inbox, 0, tooLarge);
+            ADD_FAILURE() << "an item past the record limit was saved";
+        } catch (const StoreError& e) {
+            EXPECT_NE(e.message().find(L"The item cannot be saved in \"\\\\Large\\Inbox\": it would take more than the 16777216 bytes"),
+                      std::wstring::npos);
+        }
+        EXPECT_EQ(inbox.items.size(), 1u);
+        EXPECT_EQ(SizeAndWriteTime(path), before);
+    }
+    mailstore::StoreContent refusedContent;
+    refusedContent.AddStandardFolders();
+    refusedContent.PutItem(*refusedContent.Top().FindChild(L"Tasks"), std::move(tooLarge));
+    try {
+        StoreFile::Write(temp.File(L"refused.pst"), refusedContent);
+        ADD_FAILURE() << "a store with an item past the record limit was written";
+    } catch (const StoreError& e) {
+        EXPECT_NE(e.message().find(L"item 1 of \"\\\\Tasks\" cannot be stored"), std::wstring::npos);
+    }
+    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"large.pst"}) << "no file, not even a temporary one";
+}
+
+TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSamePathLeft) {
+    TempFolder temp;
+    const std::vector<std::wstring> others = {L"made.pst.new-0123456789abcdeg", L"made.pst.new-0123", L"other.pst.new-0123456789abcdef"};
+    for (const auto& name : others) WriteText(temp.File(name), "");
+    WriteText(temp.File(L"made.pst.new-0123456789abcdef"), "");
+    WriteText(temp.File(L"made.pst.new-fedcba9876543210"), "");
+    mailstore::StoreContent content;
+    content.AddStandardFolders();
+    StoreFile::Write(temp.File(L"made.pst"), content);
+    std::vector<std::wstring> left = others;
+    left.push_back(L"made.pst");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FilesIn(temp), left) << "only this path's own temporary files go";
 }
 
 }  // namespace

@@ -1,0 +1,289 @@
+// Seeded damage over a small store: every damaged file either opens with exactly the records
+// before a tail that a write cut short can leave, or fails as damaged; none crashes, hangs or
+// changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "mailstore/store_error.h"
+#include "mailstore/store_file.h"
+#include "mailstore_test_support.h"
+
+using namespace mstest;
+using mailstore::Folder;
+using mailstore::ItemData;
+using mailstore::StoreContent;
+using mailstore::StoreFile;
+
+namespace {
+
+constexpr size_t kFileHeader = 16;
+constexpr size_t kRecordOverhead = 16;  // length, type, the head's check value, the payload's
+
+// What a store holds, as comparable text: every folder's path and class, every item's properties.
+std::vector<std::wstring> Summary(const StoreContent& content) {
+    std::vector<std::wstring> out{L"name " + content.displayName};
+    std::vector<const Folder*> pending{&content.Top()};
+    while (!pending.empty()) {
+        const Folder& f = *pending.back();
+        pending.pop_back();
+        out.push_back(L"folder " + mailstore::FolderPathText(f, content.displayName) + L" " + f.containerClass);
+        for (const auto& item : f.items) {
+            std::wstring line = L"item " + std::to_wstring(item.id);
+            for (const auto& [name, value] : item.data.Entries()) line += L" " + name + L"#" + std::to_wstring(value.index());
+            out.push_back(line + L" " + item.data.Text(mailstore::prop::kSubject));
+        }
+        for (const auto& sub : f.subfolders) pending.push_back(sub.get());
+    }
+    return out;
+}
+
+ItemData Item(const std::wstring& subject) {
+    ItemData d;
+    d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
+    d.Set(mailstore::prop::kSubject, subject);
+    d.Set(mailstore::prop::kKeyInteger, 7LL);
+    d.Set(mailstore::prop::kKeyDate, mailstore::OleDate{46000.5});
+    d.Set(mailstore::prop::kFlagA, true);
+    d.Set(L"p.real", 2.5);
+    return d;
+}
+
+// The fixture: the standard folders, a subfolder and three items, one record each.
+std::vector<uint8_t> FixtureBytes(const TempFolder& temp) {
+    const std::wstring path = temp.File(L"fixture.pst");
+    {
+        auto store = StoreFile::Create(path, L"Fixture", std::nullopt);
+        Folder& inbox = *store->Top().FindChild(L"Inbox");
+        Folder& sub = store->AddFolder(inbox, L"Sub", L"IPF.Note");
+        store->SaveItem(inbox, 0, Item(L"first"));
+        store->SaveItem(sub, 0, Item(L"second"));
+        store->SaveItem(*store->Top().FindChild(L"Tasks"), 0, Item(L"third"));
+    }
+    return ReadBytes(path);
+}
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Where each record starts, and the end of the file last.
+std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
+    std::vector<size_t> starts;
+    for (size_t at = kFileHeader; at < file.size(); at += kRecordOverhead + U32At(file, at)) starts.push_back(at);
+    starts.push_back(file.size());
+    return starts;
+}
+
+enum class Kind { Truncate, FlipBit, RandomBytes, ZeroTail, LengthField, Append };
+
+const char* KindName(Kind k) {
+    switch (k) {
+    case Kind::Truncate: return "truncated";
+    case Kind::FlipBit: return "bit flipped";
+    case Kind::RandomBytes: return "random bytes";
+    case Kind::ZeroTail: return "zero-filled tail";
+    case Kind::LengthField: return "length field changed";
+    case Kind::Append: return "garbage appended";
+    }
+    return "?";
+}
+
+struct Variant {
+    Kind kind;
+    std::vector<uint8_t> bytes;
+    std::string detail;
+};
+
+std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vector<size_t>& starts) {
+    std::mt19937 random(20261214);
+    auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<Variant> out;
+    auto add = [&out](Kind k, std::vector<uint8_t> b, std::string detail) { out.push_back({k, std::move(b), std::move(detail)}); };
+    for (int i = 0; i < 40; ++i) {
+        size_t keep = below(good.size());
+        add(Kind::Truncate, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(keep)), "keep " + std::to_string(keep));
+    }
+    for (int i = 0; i < 80; ++i) {
+        std::vector<uint8_t> b = good;
+        size_t at = below(b.size());
+        b[at] ^= static_cast<uint8_t>(1u << below(8));
+        add(Kind::FlipBit, std::move(b), "at " + std::to_string(at));
+    }
+    for (int i = 0; i < 40; ++i) {
+        std::vector<uint8_t> b = good;
+        size_t at = below(b.size()), n = 1 + below(16);
+        for (size_t j = at; j < std::min(b.size(), at + n); ++j) b[j] = static_cast<uint8_t>(below(256));
+        add(Kind::RandomBytes, std::move(b), "at " + std::to_string(at));
+    }
+    for (int i = 0; i < 30; ++i) {
+        std::vector<uint8_t> b = good;
+        size_t at = below(b.size());
+        std::fill(b.begin() + static_cast<long>(at), b.end(), 0);
+        add(Kind::ZeroTail, std::move(b), "from " + std::to_string(at));
+    }
+    // Every record's length: one more, one less, past the end of the file, the largest, any.
+    for (size_t r = 0; r + 1 < starts.size(); ++r) {
+        const uint32_t length = U32At(good, starts[r]);
+        for (uint32_t changed : {length + 1, length - 1, static_cast<uint32_t>(good.size()), 0xFFFFFFFFu,
+                                 static_cast<uint32_t>(random())}) {
+            std::vector<uint8_t> b = good;
+            for (int k = 0; k < 4; ++k) b[starts[r] + k] = static_cast<uint8_t>(changed >> (8 * k));
+            add(Kind::LengthField, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed));
+        }
+    }
+    for (int i = 0; i < 20; ++i) {
+        std::vector<uint8_t> b = good;
+        size_t n = 1 + below(40);
+        for (size_t j = 0; j < n; ++j) b.push_back(i % 4 == 0 ? 0 : static_cast<uint8_t>(below(256)));
+        add(Kind::Append, std::move(b), std::to_string(n) + " bytes");
+    }
+    return out;
+}
+
+struct Outcome {
+    bool finished = false;
+    bool opened = false;
+    std::vector<std::wstring> summary;
+    std::wstring error;  // the StoreError text, or what else was thrown
+};
+
+// Opens files on a thread of its own, each given a few seconds: a hang is reported, not waited out.
+class Opener {
+public:
+    Opener() : worker_([this] { Work(); }) {}
+    ~Opener() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (hung_) worker_.detach();
+        else worker_.join();
+    }
+
+    Outcome Open(const std::wstring& path, std::chrono::seconds limit) {
+        std::future<Outcome> result;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            request_ = Request{path, {}};
+            result = request_->answer.get_future();
+        }
+        wake_.notify_all();
+        if (result.wait_for(limit) != std::future_status::ready) {
+            hung_ = true;
+            return Outcome{};
+        }
+        return result.get();
+    }
+
+private:
+    struct Request {
+        std::wstring path;
+        std::promise<Outcome> answer;
+    };
+
+    void Work() {
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || request_; });
+            if (!request_) return;
+            Request r = std::move(*request_);
+            request_.reset();
+            lock.unlock();
+            r.answer.set_value(OpenNow(r.path));
+        }
+    }
+
+    static Outcome OpenNow(const std::wstring& path) {
+        Outcome o;
+        o.finished = true;
+        try {
+            auto store = StoreFile::Open(path, std::nullopt);
+            o.opened = true;
+            o.summary = Summary(store->Content());
+        } catch (const mailstore::StoreError& e) {
+            o.error = e.message();
+        } catch (const std::exception& e) {
+            o.error = L"unexpected exception " + std::wstring(e.what(), e.what() + std::strlen(e.what()));
+        }
+        return o;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Request> request_;
+    bool quit_ = false;
+    bool hung_ = false;
+    std::thread worker_;
+};
+
+TEST(MailstoreStoreDamage, EveryDamagedFileOpensWithTheRecordsBeforeATornTailOrFailsAsDamaged) {
+    TempFolder temp;
+    const std::vector<uint8_t> good = FixtureBytes(temp);
+    const std::vector<size_t> starts = RecordStarts(good);
+    ASSERT_EQ(starts.back(), good.size()) << "the fixture's records fill the file";
+    const size_t records = starts.size() - 1;
+    ASSERT_GE(records, 15u);
+
+    // The content after the first k records, as a clean file cut there holds it.
+    std::vector<std::vector<std::wstring>> prefix(records + 1);
+    for (size_t k = 1; k <= records; ++k) {
+        const std::wstring path = temp.File(L"prefix.pst");
+        WriteBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(starts[k])));
+        prefix[k] = Summary(StoreFile::Open(path, std::nullopt)->Content());
+    }
+
+    const std::wstring path = temp.File(L"damaged.pst");
+    const std::vector<Variant> variants = Variants(good, starts);
+    Opener opener;
+    int opened = 0, failed = 0;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(std::string(KindName(v.kind)) + ", " + v.detail);
+        // The first byte that differs from the good file; the record it falls in.
+        size_t from = 0;
+        while (from < v.bytes.size() && from < good.size() && v.bytes[from] == good[from]) ++from;
+        if (from == v.bytes.size() && from == good.size()) continue;  // the damage changed nothing
+        size_t record = 0;
+        while (record < records && starts[record + 1] <= from) ++record;
+
+        WriteBytes(path, v.bytes);
+        const FileState before = StateOf(path);
+        const Outcome o = opener.Open(path, std::chrono::seconds(10));
+        ASSERT_TRUE(o.finished) << "the open did not finish in time";
+        EXPECT_TRUE(StateOf(path) == before) << "opening must not change the file";
+
+        const bool tail = v.kind == Kind::Truncate || v.kind == Kind::ZeroTail;
+        if (o.opened) {
+            ++opened;
+            // Only the record the damage starts in, and all after it, may be dropped; and that only
+            // for a tail a write cut short can leave, or in the last record.
+            EXPECT_TRUE(tail || record + 1 >= records) << "damage before the last record was read as a shorter store";
+            ASSERT_GE(record, 1u) << "a store without its store record opened";
+            EXPECT_EQ(o.summary, prefix[record]) << "the store must hold exactly the records before the damage";
+        } else {
+            ++failed;
+            EXPECT_FALSE(tail && from >= starts[1]) << "a cut-off tail must leave the earlier records readable: " << Narrow(o.error);
+            const std::wstring lead = L"Cannot open the store file \"" + path + L"\": ";
+            EXPECT_EQ(o.error.rfind(lead, 0), 0u) << Narrow(o.error);
+            const bool clear = o.error.find(L"damaged") != std::wstring::npos ||
+                               (from < 8 && o.error.find(L"not a store file") != std::wstring::npos) ||
+                               (from < kFileHeader && v.bytes.size() < kFileHeader);
+            EXPECT_TRUE(clear) << Narrow(o.error);
+        }
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(failed, 0);
+}
+
+}  // namespace
