@@ -1,6 +1,7 @@
 // Benchmark of the message-store layer (not a test): makes a store of N items (default 10,000),
 // then copies them item by item into a second store through IDispatch, as the engine copies
-// (create, copy into, save), and prints items per second for both.
+// (create, copy into, save), and prints items per second for both. Then opens a store holding one
+// item of 100,000 properties, and finds the deepest folder of a store at the depth limit by path.
 //   mailstore_bench.exe [items]
 #include <windows.h>
 #include <oleauto.h>
@@ -76,6 +77,46 @@ IDispatch* ItemsOf(IDispatch* session, const std::wstring& folderPath) {
     IDispatch* items = Object(Call(folder, 0x11, DISPATCH_PROPERTYGET));
     folder->Release();
     return items;
+}
+
+// Opens a store whose one item has 100,000 properties; decoding them takes time linear in their number.
+void DecodeManyProperties(const std::wstring& path) {
+    constexpr size_t kProperties = 100000;
+    mailstore::StoreContent content;
+    content.AddStandardFolders();
+    std::vector<mailstore::ItemData::Entry> entries;
+    for (size_t i = 0; i < kProperties; ++i) entries.emplace_back(L"p." + std::to_wstring(i), static_cast<long long>(i));
+    mailstore::ItemData data;
+    data.Assign(std::move(entries));
+    content.PutItem(*content.Top().FindChild(L"Inbox"), std::move(data));
+    mailstore::StoreFile::Write(path, content);
+    const auto started = Clock::now();
+    auto store = mailstore::StoreFile::Open(path, std::nullopt);
+    std::printf("decode: one item of %zu properties opened in %.3f s\n", kProperties, Seconds(started));
+    store->Close();
+    DeleteFileW(path.c_str());
+}
+
+// Finds the deepest folder of a chain at the depth limit by its path text, as the engine asks.
+void LookUpDeepestPath(const std::wstring& path) {
+    mailstore::StoreContent content;
+    content.displayName = L"Deep";
+    mailstore::Folder* folder = &content.Top();
+    std::wstring deepest = L"\\\\Deep";
+    for (uint32_t level = 1; level <= mailstore::kMaxFolderDepth; ++level) {
+        folder = &content.AddFolder(*folder, L"Level " + std::to_wstring(level), L"IPF.Note");
+        deepest += L"\\Level " + std::to_wstring(level);
+    }
+    mailstore::StoreFile::Write(path, content);
+    auto store = mailstore::StoreFile::Open(path, std::nullopt);
+    constexpr int kLookups = 1000;
+    const auto started = Clock::now();
+    for (int i = 0; i < kLookups; ++i)
+        if (mailstore::FindFolderByPath(store->Top(), store->DisplayName(), deepest) == nullptr) Die("the deepest path lookup", E_FAIL);
+    std::printf("lookup: path of a folder %u levels down found in %.1f us\n", mailstore::kMaxFolderDepth,
+                Seconds(started) * 1e6 / kLookups);
+    store->Close();
+    DeleteFileW(path.c_str());
 }
 
 void RegisterServer() {
@@ -159,6 +200,8 @@ int wmain(int argc, wchar_t** argv) {
     Call(destSession, 0x12, DISPATCH_METHOD);
     for (IDispatch* d : {srcItems, destItems, srcStore, destStore, srcSession, destSession}) d->Release();
     CoUninitialize();
+    DecodeManyProperties(dir + L"\\many.pst");
+    LookUpDeepestPath(dir + L"\\deep.pst");
     DeleteFileW(source.c_str());
     DeleteFileW(dest.c_str());
     RemoveDirectoryW(dir.c_str());
