@@ -85,8 +85,8 @@ void CALLBACK CFerrowickMergeDesDlg::DeleteDiscardedPage(HWND hwnd, UINT, UINT_P
     delete CWnd::FromHandlePermanent(hwnd);
 }
 
-// Step 9 clears the running flag before step 10 reads the log back for the report: until the
-// engine's last call, the page refuses as during the run.
+// The engine clears the running flag and makes the buttons usable before it reads the log back for
+// the report and says that the run is over: until its last call, the page refuses as during the run.
 bool CFerrowickMergeDesDlg::RefuseWhileRunning() {
     if (theApp.m_bRunning != 1 && !m_bHeldByEngine) return false;
     ShowPageMessage(L"Please wait while PST Merging process is in progress.");

@@ -36,8 +36,8 @@ std::string SourceDescription(const std::string& name, const std::string& subjec
 
 // The page with seams of the engine's host held shut until the test opens them: the making of the
 // first library session (so the run waits before it makes the page busy), the first pause (after the
-// first source's items are copied) and, when asked for, the report's read-back of the log (step 10,
-// after the run has cleared the running flag and made the buttons usable again). Later pauses are
+// first source's items are copied) and, when asked for, the report's read-back of the log (at the run's
+// end, after the engine has cleared the running flag and made the buttons usable again). Later pauses are
 // short, to keep the test quick.
 class CHeldProgressPage : public CFerrowickMergeDesDlg {
 public:
@@ -354,8 +354,8 @@ TEST_F(ProgressPageTest, WithoutOutlookTheRunEndsAtOnceAndTheFirstPageComesBackW
     EXPECT_EQ(entries, 0) << "no report and no new file";
 }
 
-// Step 9 has cleared the running flag and made Back and Close usable again, but step 10 still reads
-// the whole log back for the report: until the engine's last call the page lets nobody leave it.
+// At the run's end the engine has cleared the running flag and made Back and Close usable again, but
+// it still reads the whole log back for the report: until its last call the page lets nobody leave it.
 TEST_F(ProgressPageTest, BackCloseAndHomeRefuseUntilTheEnginesLastCallSoTheReportIsWholeThenBackWorks) {
     HWND page = OpenProgressPage();
     ASSERT_TRUE(page);
@@ -401,10 +401,10 @@ TEST_F(ProgressPageTest, BackCloseAndHomeRefuseUntilTheEnginesLastCallSoTheRepor
 }
 
 // The options page gives up its progress page on its next Next and when it is deleted itself. A page
-// given up while its engine is still in step 10 stays, hidden and with its window, until the engine's
-// last call; then it goes, without a box, without showing the first page and without touching a
-// later run.
-TEST_F(ProgressPageTest, APageGivenUpInStepTenIsDeletedOnlyAfterItsEnginesLastCall) {
+// given up while its engine is still ending the run stays, hidden and with its window, until the
+// engine's last call; then it goes, without a box, without showing the first page and without
+// touching a later run.
+TEST_F(ProgressPageTest, APageGivenUpWhileItsRunEndsIsDeletedOnlyAfterItsEnginesLastCall) {
     struct Way {
         const char* what;
         bool byNext;

@@ -87,10 +87,11 @@ TEST_F(FirstPageTest, AtARunsEndAddSetsTheHintBeforeTheStatusLineAndSearchTheSta
 // order are bound, none after it. Taking the controls away from the last one to the first shows the
 // whole order.
 TEST_F(FirstPageTest, TheDataExchangeBindsTheControlsInThePagesOrder) {
-    const std::vector<int> order{IDC_STATIC_STATUS,    IDC_PROGRESS_FILES,   IDC_STATIC_HINT, IDC_BTN_PWD_POOL,
-                                 IDC_BTN_REMOVE_ALL_FILES, IDC_BTN_REMOVE_FILES, IDC_BTN_SEARCH_FILES,
-                                 IDC_BTN_ADD_FILES,    IDC_BTN_HELP,         IDCANCEL,        IDC_BTN_NEXT,
-                                 IDC_BTN_STOP,         IDC_LIST};
+    const std::vector<int> order{IDC_STATIC_STATUS,        IDC_PROGRESS_FILES,   IDC_STATIC_HINT,
+                                 IDC_BTN_PWD_POOL,         IDC_BTN_REMOVE_ALL_FILES, IDC_BTN_REMOVE_FILES,
+                                 IDC_BTN_SEARCH_FILES,     IDC_BTN_ADD_FILES,    IDC_BTN_HELP,
+                                 IDCANCEL,                 IDC_BTN_NEXT,         IDC_BTN_STOP,
+                                 IDC_LIST};
     std::map<int, CWnd*> members = m_page->BoundMembers();
     ASSERT_EQ(members.size(), order.size());
     for (size_t missing = order.size(); missing-- > 0;) {
