@@ -26,16 +26,23 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lPa
 
 HWND CDialog::ModalOwner() const {
     if (m_pParentWnd && m_pParentWnd->m_hWnd) return ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT);
-    // Without a parent the program's main window owns the dialog, unless the dialog is that window.
+    // Without a parent the main window's last active pop-up owns the dialog (the window the user
+    // opened it from, so that it is the one disabled), unless the dialog is the main window itself.
     CWnd* main = AfxGetMainWnd();
-    if (main && main != this && main->m_hWnd) return ::GetAncestor(main->m_hWnd, GA_ROOT);
-    return nullptr;
+    if (!main || main == this || !main->m_hWnd) return nullptr;
+    HWND root = ::GetAncestor(main->m_hWnd, GA_ROOT);
+    HWND popup = ::GetLastActivePopup(root);
+    return popup && ::IsWindowVisible(popup) ? popup : root;
 }
 
 INT_PTR CDialog::DoModal() {
     HWND owner = ModalOwner();
     bool reenableOwner = owner && ::IsWindowEnabled(owner);
     if (reenableOwner) ::EnableWindow(owner, FALSE);
+    // The top of the owner's chain too, so that nothing below the dialog can be used meanwhile.
+    HWND top = owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr;
+    bool reenableTop = top && top != owner && ::IsWindowEnabled(top);
+    if (reenableTop) ::EnableWindow(top, FALSE);
 
     m_bModal = true;
     m_bContinueModal = true;
@@ -55,8 +62,9 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (reenableTop) ::EnableWindow(top, TRUE);
     if (reenableOwner) ::EnableWindow(owner, TRUE);
-    if (owner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
+    if (owner && ::IsWindowVisible(owner) && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
     DestroyWindow();
     m_bModal = false;
     return m_nModalResult;

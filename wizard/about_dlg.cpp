@@ -6,7 +6,9 @@
 #include "storejoiner_app.h"
 
 namespace {
-constexpr wchar_t kCopyright[] = L"Copyright \u00A9 2017-2026 Morvex Software. All rights reserved.";
+// Short enough for the one line of its static in the semibold font, also at the system's narrower
+// dialog units.
+constexpr wchar_t kCopyright[] = L"\u00A9 2017-2026 Morvex. All rights reserved.";
 
 // The link's address is its text, as the template gives it.
 void SetUpLink(CBCGPURLLinkButton& link, const wchar_t* prefix, const wchar_t* tooltip) {

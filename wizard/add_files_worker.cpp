@@ -111,6 +111,7 @@ UINT CFerrowickQuillonProjDlg::AddFilesThread(LPVOID param) {
 
     page->SetBusyState(TRUE, SW_HIDE);
     theApp.m_bRunning = 0;
-    page->EndFilesRun();
+    page->ShowNextHint();
+    page->ShowFileTotal();
     return 1;
 }

@@ -43,7 +43,8 @@ const MessageMap* CFerrowickQuillonProjDlg::GetMessageMap() const {
 }
 
 void CFerrowickQuillonProjDlg::DoDataExchange(CDataExchange* dx) {
-    CWizardPage::DoDataExchange(dx);  // the help button
+    // The help button is bound in its own place in this page's order, not first as the other pages do.
+    CDialog::DoDataExchange(dx);
     DDX_Control(dx, IDC_STATIC_STATUS, m_staticStatus);
     DDX_Control(dx, IDC_PROGRESS_FILES, m_progress);
     DDX_Control(dx, IDC_STATIC_HINT, m_staticHint);
@@ -52,6 +53,7 @@ void CFerrowickQuillonProjDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_BTN_REMOVE_FILES, m_btnRemove);
     DDX_Control(dx, IDC_BTN_SEARCH_FILES, m_btnSearch);
     DDX_Control(dx, IDC_BTN_ADD_FILES, m_btnAdd);
+    DDX_Control(dx, IDC_BTN_HELP, m_btnHelp);
     DDX_Control(dx, IDCANCEL, m_btnClose);
     DDX_Control(dx, IDC_BTN_NEXT, m_btnNext);
     DDX_Control(dx, IDC_BTN_STOP, m_btnStop);
@@ -145,10 +147,7 @@ void CFerrowickQuillonProjDlg::ShowFileTotal() {
                                            : L"");
 }
 
-void CFerrowickQuillonProjDlg::EndFilesRun() {
-    m_staticHint.SetWindowText(kHintNext);
-    ShowFileTotal();
-}
+void CFerrowickQuillonProjDlg::ShowNextHint() { m_staticHint.SetWindowText(kHintNext); }
 
 void CFerrowickQuillonProjDlg::OnAddFiles() {
     ShowPageMessage(kNotProtectedNotice);

@@ -70,8 +70,8 @@ protected:
     bool AddCandidate(const std::wstring& path, int k, BOOL& noticesOff, bool nameInvalidPath);
     // "Total number of files: [n]", or an empty line when the list is empty.
     void ShowFileTotal();
-    // The hint and the status line at the end of an add or search run.
-    void EndFilesRun();
+    // The hint at the end of an add or search run: "Click next to continue the process.".
+    void ShowNextHint();
 
     HICON m_hIcon;
     CBCGPButton m_btnPwdPool;

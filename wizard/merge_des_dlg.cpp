@@ -8,8 +8,10 @@
 #include "storejoiner_app.h"
 
 namespace {
-// Home asked for by the engine thread, carried out on the page's own thread.
-constexpr UINT kMsgHomeFromEngine = WM_APP + 0x51;
+// The engine's last call (Home, or the close after an early failure), carried out on the page's thread.
+constexpr UINT kMsgLastCallFromEngine = WM_APP + 0x51;
+// Deletes a discarded page from the message loop once its engine has let go of it.
+constexpr UINT_PTR kDeleteDiscardedTimer = 0x51;
 }  // namespace
 
 CFerrowickMergeDesDlg::CFerrowickMergeDesDlg(CWnd* parent) : CWizardPage(IDD_MERGE_DES, parent) {
@@ -21,8 +23,8 @@ const MessageMap* CFerrowickMergeDesDlg::GetMessageMap() const {
                                 {
                                     OnCommand(IDC_BTN_BACK, &CFerrowickMergeDesDlg::OnBack),
                                     OnCommand(IDC_BTN_STOP, &CFerrowickMergeDesDlg::OnStop),
-                                    OnCommand(IDC_BTN_HOME, &CFerrowickMergeDesDlg::OnHome),
-                                    OnMessage(kMsgHomeFromEngine, &CFerrowickMergeDesDlg::OnHomeFromEngine),
+                                    OnCommand(IDC_BTN_HOME, &CFerrowickMergeDesDlg::OnHomeClicked),
+                                    OnMessage(kMsgLastCallFromEngine, &CFerrowickMergeDesDlg::OnLastCallFromEngine),
                                 });
     return &map;
 }
@@ -58,13 +60,35 @@ BOOL CFerrowickMergeDesDlg::OnInitDialog() {
     m_listLog.InsertColumn(0, L"rtrt", LVCFMT_LEFT, 1500);
     SetWindowText(kProductTitle);
 
-    // When the thread cannot be made the page stays usable: the running flag is still 0.
-    AfxBeginThread(&MergeWorkerThread, static_cast<CMergeHost*>(this));
+    // Held before the thread exists: the engine's calls wait for this thread, not for the flag. When
+    // the thread cannot be made the page stays usable: nothing holds it and the running flag is 0.
+    m_bHeldByEngine = true;
+    if (!AfxBeginThread(&MergeWorkerThread, static_cast<CMergeHost*>(this))) m_bHeldByEngine = false;
     return TRUE;
 }
 
+void CFerrowickMergeDesDlg::Discard(CFerrowickMergeDesDlg* page) {
+    if (!page) return;
+    if (!page->m_bHeldByEngine) {
+        delete page;
+        return;
+    }
+    page->m_bDiscarded = true;
+    // Without its window the engine's last call cannot reach the page, so it is never deleted.
+    if (!page->m_hWnd) return;
+    page->ShowWindow(SW_HIDE);
+    ::SetWindowLongPtrW(page->m_hWnd, GWLP_HWNDPARENT, 0);
+}
+
+void CALLBACK CFerrowickMergeDesDlg::DeleteDiscardedPage(HWND hwnd, UINT, UINT_PTR timerId, DWORD) {
+    ::KillTimer(hwnd, timerId);
+    delete CWnd::FromHandlePermanent(hwnd);
+}
+
+// The engine clears the running flag and makes the buttons usable before it reads the log back for
+// the report and says that the run is over: until its last call, the page refuses as during the run.
 bool CFerrowickMergeDesDlg::RefuseWhileRunning() {
-    if (theApp.m_bRunning != 1) return false;
+    if (theApp.m_bRunning != 1 && !m_bHeldByEngine) return false;
     ShowPageMessage(L"Please wait while PST Merging process is in progress.");
     return true;
 }
@@ -84,11 +108,12 @@ void CFerrowickMergeDesDlg::OnStop() {
         theApp.m_bRunning = 0;
 }
 
-void CFerrowickMergeDesDlg::OnHome() {
-    if (::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
-        SendMessage(kMsgHomeFromEngine);
-        return;
-    }
+void CFerrowickMergeDesDlg::OnHomeClicked() {
+    if (m_bHeldByEngine) return;  // only the engine goes home while it holds the page
+    GoHome();
+}
+
+void CFerrowickMergeDesDlg::GoHome() {
     // Modeless: ending the dialog hides it; the window and the object stay.
     EndDialog(IDOK);
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
@@ -96,12 +121,30 @@ void CFerrowickMergeDesDlg::OnHome() {
     if (firstPage) ::ShowWindow(firstPage, SW_SHOW);
 }
 
-LRESULT CFerrowickMergeDesDlg::OnHomeFromEngine(WPARAM, LPARAM) {
-    OnHome();
-    return 0;
+void CFerrowickMergeDesDlg::OnHome() {
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        SendMessage(kMsgLastCallFromEngine);
+        return;  // the page may be gone from here on
+    }
+    ReleaseFromEngine();
 }
 
 void CFerrowickMergeDesDlg::CloseAndShowFirstPage() { OnHome(); }
+
+LRESULT CFerrowickMergeDesDlg::OnLastCallFromEngine(WPARAM, LPARAM) {
+    ReleaseFromEngine();
+    return 0;
+}
+
+void CFerrowickMergeDesDlg::ReleaseFromEngine() {
+    m_bHeldByEngine = false;
+    if (m_bDiscarded) {
+        // Not deleted inside its own message handling: the loop runs the timer once this returns.
+        ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
+        return;
+    }
+    GoHome();
+}
 
 CMergeSettings& CFerrowickMergeDesDlg::GetMergeSettings() { return theApp; }
 
@@ -141,6 +184,7 @@ void CFerrowickMergeDesDlg::SetBusyState(BOOL bEnable, int nCmdShow) {
 }
 
 void CFerrowickMergeDesDlg::ShowMessage(const std::wstring& text) {
+    if (m_bDiscarded) return;  // hidden and given up by its owner: the user has left this run
     ShowPageMessage(text.c_str(), MB_ICONINFORMATION | MB_OK);
 }
 

@@ -1,6 +1,13 @@
 // The progress page: the third wizard page. It starts the merge engine on a worker thread when it
 // initialises and is the engine's host: log list, status lines, progress bar, busy state, Home.
+//
+// From the engine's start until its last call into the page (OnHome at the end of a run, or
+// CloseAndShowFirstPage after an early failure) the engine holds the page: Back and Close refuse,
+// Home does nothing, and the page object must not be deleted. Its owner gives it up through
+// Discard, which defers the deletion until that last call.
 #pragma once
+
+#include <atomic>
 
 #include "engine/merge_host.h"
 #include "frame/list_ctrl.h"
@@ -13,6 +20,12 @@ class CFerrowickMergeDesDlg : public CWizardPage, public CMergeHost {
 public:
     // `parent`: the options page, which owns this page.
     explicit CFerrowickMergeDesDlg(CWnd* parent);
+
+    // Deletes `page` (null is ignored), or, while its engine holds it, hides it, frees its window from
+    // its owner's (so that the owner may go first) and deletes it once the engine's last call is made.
+    static void Discard(CFerrowickMergeDesDlg* page);
+    // From the engine's start until its last call into this page. Read and written on the page's thread.
+    bool IsHeldByEngine() const { return m_bHeldByEngine; }
 
     // Host interface; the engine calls it from its own thread.
     CMergeSettings& GetMergeSettings() override;
@@ -42,7 +55,8 @@ protected:
 
     void OnBack();
     void OnStop();
-    LRESULT OnHomeFromEngine(WPARAM, LPARAM);
+    void OnHomeClicked();
+    LRESULT OnLastCallFromEngine(WPARAM, LPARAM);
 
     CBCGPButton m_btnClose;
     CBCGPButton m_btnBack;
@@ -56,4 +70,12 @@ protected:
 
 private:
     bool RefuseWhileRunning();
+    // Ends the page's dialog (hiding it) and shows the owner of its owner, the first page.
+    void GoHome();
+    // The engine's last call, on the page's thread: the engine lets go of the page here.
+    void ReleaseFromEngine();
+    static void CALLBACK DeleteDiscardedPage(HWND hwnd, UINT, UINT_PTR timerId, DWORD);
+
+    bool m_bHeldByEngine = false;
+    std::atomic<bool> m_bDiscarded{false};
 };

@@ -44,7 +44,8 @@ CFerrowickPSTFileInfoDlg::CFerrowickPSTFileInfoDlg(CWnd* parent) : CWizardPage(I
 }
 
 CFerrowickPSTFileInfoDlg::~CFerrowickPSTFileInfoDlg() {
-    delete m_pProgressPage;
+    // Before this page's window goes: a progress page that its engine still holds must outlive it.
+    CFerrowickMergeDesDlg::Discard(m_pProgressPage);
     m_pProgressPage = nullptr;
 }
 
@@ -240,12 +241,12 @@ void CFerrowickPSTFileInfoDlg::OnNext() {
     theApp.m_bAddToProfile = IsChecked(m_chkAddToProfile) ? 1 : 0;
 
     try {
-        delete m_pProgressPage;
+        CFerrowickMergeDesDlg::Discard(m_pProgressPage);
         m_pProgressPage = nullptr;
         m_pProgressPage = NewProgressPage();
         if (!m_pProgressPage->Create(IDD_MERGE_DES, this)) {
             // Without its window there is no run: this page stays up, so the user is not left without one.
-            delete m_pProgressPage;
+            CFerrowickMergeDesDlg::Discard(m_pProgressPage);
             m_pProgressPage = nullptr;
             ShowPageMessage(L"The progress page could not be opened.");
             return;

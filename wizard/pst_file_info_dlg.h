@@ -15,7 +15,7 @@ class CFerrowickPSTFileInfoDlg : public CWizardPage {
 public:
     // `parent`: the first page, which owns this page.
     explicit CFerrowickPSTFileInfoDlg(CWnd* parent);
-    // Deletes the progress page this page owns.
+    // Deletes the progress page this page owns, once its engine has let go of it.
     ~CFerrowickPSTFileInfoDlg() override;
 
     CFerrowickMergeDesDlg* GetProgressPage() const { return m_pProgressPage; }

@@ -78,7 +78,8 @@ UINT CFerrowickQuillonProjDlg::SearchFilesThread(LPVOID param) {
                     if (!page->AddCandidate(page->m_arrFoundFiles[k - 1], k, noticesOff, true)) break;
                 theApp.m_bRunning = 0;
                 page->SetBusyState(TRUE, SW_HIDE);
-                page->EndFilesRun();
+                page->ShowFileTotal();
+                page->ShowNextHint();
             }
             shellAllocator->Free(chosen);
         }

@@ -99,6 +99,7 @@ BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs) {
     seen.box = WaitFor([&] { return FindMessageBox(processId); }, timeoutMs);
     if (!seen.box) return seen;
     seen.owner = ::GetWindow(seen.box, GW_OWNER);
+    seen.ownerEnabled = seen.owner && ::IsWindowEnabled(seen.owner);
     seen.caption = TextOf(seen.box);
     seen.text = MessageBoxText(seen.box);
     ::PostMessageW(seen.box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),

@@ -19,6 +19,7 @@ HWND WaitForTopWindow(DWORD processId, const std::wstring& text, int controlId, 
 struct BoxSeen {
     HWND box = nullptr;
     HWND owner = nullptr;
+    bool ownerEnabled = false;  // while the box was up
     std::wstring caption;
     std::wstring text;
 };

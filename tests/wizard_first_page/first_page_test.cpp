@@ -31,7 +31,78 @@ void Select(HWND list, std::initializer_list<int> rows) {
     }
 }
 
+// Records which of two of the page's controls gets its text set, in order, for as long as it lives.
+class CSetTextRecorder {
+public:
+    CSetTextRecorder(HWND first, HWND second) : m_windows{first, second} {
+        s_self = this;
+        for (int i = 0; i < 2; ++i)
+            m_previous[i] = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(m_windows[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Record)));
+    }
+    ~CSetTextRecorder() {
+        for (int i = 0; i < 2; ++i)
+            ::SetWindowLongPtrW(m_windows[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous[i]));
+        s_self = nullptr;
+    }
+    std::vector<int> m_ids;  // control ids, one per text set
+
+private:
+    static LRESULT CALLBACK Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        const int i = hwnd == s_self->m_windows[0] ? 0 : 1;
+        if (message == WM_SETTEXT) s_self->m_ids.push_back(::GetDlgCtrlID(hwnd));
+        return ::CallWindowProcW(s_self->m_previous[i], hwnd, message, wParam, lParam);
+    }
+    static inline CSetTextRecorder* s_self = nullptr;
+    HWND m_windows[2];
+    WNDPROC m_previous[2] = {};
+};
+
 }  // namespace
+
+// The last two texts of a run: the add worker sets the hint and then the status line, the search
+// worker the status line and then the hint.
+TEST_F(FirstPageTest, AtARunsEndAddSetsTheHintBeforeTheStatusLineAndSearchTheStatusLineBeforeTheHint) {
+    ASSERT_TRUE(::CreateDirectoryW(m_folder.File(L"found").c_str(), nullptr));
+    m_choosers.m_selection = {MakeFile(L"a.pst")};
+    MakeFile(L"found\\b.pst");
+    m_choosers.m_strFolderChoice = m_folder.File(L"found");
+    struct Case {
+        const char* what;
+        int button;
+        int rowsAfter;
+        std::vector<int> lastTwo;
+    };
+    for (const Case& c : {Case{"add", IDC_BTN_ADD_FILES, 1, {IDC_STATIC_HINT, IDC_STATIC_STATUS}},
+                          Case{"search", IDC_BTN_SEARCH_FILES, 2, {IDC_STATIC_STATUS, IDC_STATIC_HINT}}}) {
+        SCOPED_TRACE(c.what);
+        CSetTextRecorder recorder(::GetDlgItem(Page(), IDC_STATIC_STATUS), ::GetDlgItem(Page(), IDC_STATIC_HINT));
+        RunWorker(c.button, {{IDOK}}, TotalText(c.rowsAfter));
+        ASSERT_GE(recorder.m_ids.size(), 2u);
+        EXPECT_EQ(std::vector<int>(recorder.m_ids.end() - 2, recorder.m_ids.end()), c.lastTwo);
+    }
+}
+
+// A control missing from the page ends the data exchange there: the controls before it in the page's
+// order are bound, none after it. Taking the controls away from the last one to the first shows the
+// whole order.
+TEST_F(FirstPageTest, TheDataExchangeBindsTheControlsInThePagesOrder) {
+    const std::vector<int> order{IDC_STATIC_STATUS,        IDC_PROGRESS_FILES,   IDC_STATIC_HINT,
+                                 IDC_BTN_PWD_POOL,         IDC_BTN_REMOVE_ALL_FILES, IDC_BTN_REMOVE_FILES,
+                                 IDC_BTN_SEARCH_FILES,     IDC_BTN_ADD_FILES,    IDC_BTN_HELP,
+                                 IDCANCEL,                 IDC_BTN_NEXT,         IDC_BTN_STOP,
+                                 IDC_LIST};
+    std::map<int, CWnd*> members = m_page->BoundMembers();
+    ASSERT_EQ(members.size(), order.size());
+    for (size_t missing = order.size(); missing-- > 0;) {
+        for (auto& [id, member] : members) member->UnsubclassWindow();
+        ::DestroyWindow(::GetDlgItem(Page(), order[missing]));
+        EXPECT_FALSE(m_page->UpdateData(FALSE));
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(members[order[i]]->m_hWnd != nullptr, i < missing)
+                << "without control " << order[missing] << ", control " << order[i];
+    }
+}
 
 TEST_F(FirstPageTest, StartsWithItsTitleListColumnsHiddenBusyControlsAndTheSourceListForTheEngine) {
     EXPECT_TRUE(::IsWindowVisible(Page()));

@@ -10,6 +10,7 @@
 #include "about_ids.h"
 #include "options_test_ids.h"
 #include "options_test_pages.h"
+#include "resource.h"
 #include "storejoiner_app.h"
 #include "ui_driver.h"
 
@@ -48,7 +49,20 @@ TEST(AboutBoxTest, ShowsNameNoticeAndLinksInItsFontsIgnoresEnterAndEscDragsFromA
     const INT_PTR result = RunDriven([&] { return about.DoModal(); }, [&](HWND box) {
         EXPECT_EQ(ControlText(box, IDC_ABOUT_STATIC_PRODUCT_NAME), L"Morvex Quillon");
         const std::wstring notice = ControlText(box, IDC_ABOUT_STATIC_COPYRIGHT);
-        EXPECT_NE(notice.find(L"Copyright"), std::wstring::npos) << "the placeholder is replaced";
+        EXPECT_NE(notice.find(L"\u00A9 "), std::wstring::npos) << "the placeholder is replaced";
+        // The notice fits the one line of its static in its font, so its end is not cut off.
+        EXPECT_NE(notice.find(L"All rights reserved."), std::wstring::npos);
+        HWND noticeLine = ::GetDlgItem(box, IDC_ABOUT_STATIC_COPYRIGHT);
+        RECT room{};
+        ::GetClientRect(noticeLine, &room);
+        HDC dc = ::GetDC(noticeLine);
+        HGDIOBJ previous = ::SelectObject(dc, about.TextFont());
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, notice.c_str(), static_cast<int>(notice.size()), &extent);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(noticeLine, dc);
+        EXPECT_LE(extent.cx, room.right) << extent.cx << " pixels wide in " << room.right;
+        EXPECT_LE(extent.cy, room.bottom);
         for (int id : {IDC_ABOUT_STATIC_PRODUCT_NAME, IDC_ABOUT_STATIC_COPYRIGHT}) {
             HFONT font = reinterpret_cast<HFONT>(::SendDlgItemMessageW(box, id, WM_GETFONT, 0, 0));
             EXPECT_EQ(font, about.TextFont()) << id;
@@ -94,25 +108,57 @@ TEST(AboutBoxTest, ShowsNameNoticeAndLinksInItsFontsIgnoresEnterAndEscDragsFromA
     EXPECT_EQ(result, IDOK);
 }
 
-TEST(AboutBoxTest, TheApplicationRunsItOwnedByTheMainWindowAndTheSystemCloseCommandEndsIt) {
+// Without a parent the box is owned by the main window's last active pop-up: the page the user opened
+// it from, which is disabled while the box is up, so that no second box can be opened over it.
+TEST(AboutBoxTest, ItIsOwnedByThePageItWasOpenedFromWhichItDisablesAndTheSystemCloseCommandEndsIt) {
     SetUpWizardLook();
     CStandInFirstPage mainWindow;
     ASSERT_TRUE(mainWindow.Create(IDD_OPTIONS_TEST_FIRST_PAGE));
     theApp.m_pMainWnd = &mainWindow;
-    HWND owner = nullptr;
-    RunDriven(
-        [] {
-            theApp.ShowAboutBox();
-            return INT_PTR(0);
-        },
-        [&](HWND box) {
+    mainWindow.ShowWindow(SW_SHOW);
+    CTestOptionsPage options(&mainWindow);
+    ASSERT_TRUE(options.Create(IDD_PST_FILE_INFO, &mainWindow));
+
+    struct Opener {
+        const char* what;
+        HWND page;
+        bool throughHelpMenu;
+    };
+    for (const Opener& c : {Opener{"the main window", mainWindow.m_hWnd, false},
+                            Opener{"the options page's help menu", options.m_hWnd, true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.page == options.m_hWnd) {
+            options.ShowWindow(SW_SHOW);
+            mainWindow.ShowWindow(SW_HIDE);
+        }
+        HWND owner = nullptr;
+        BOOL ownerEnabled = TRUE;
+        auto driver = std::async(std::launch::async, [&] {
+            HWND box = WaitForTopWindow(kProcess, L"storejoiner", IDC_ABOUT_STATIC_PRODUCT_NAME, kTimeoutMs);
+            if (!box) return box;
             owner = ::GetWindow(box, GW_OWNER);
+            ownerEnabled = ::IsWindowEnabled(owner);
             EXPECT_NE(::GetWindowLongW(box, GWL_STYLE) & WS_CAPTION, 0);
             ::PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
-            EXPECT_TRUE(PumpUntil([box] { return !::IsWindow(box); }, kTimeoutMs)) << "closed";
+            return box;
         });
+        if (c.throughHelpMenu) {
+            auto typed = TypeIntoKitPopup({VK_UP, VK_RETURN});
+            PressButton(c.page, IDC_BTN_HELP);
+            EXPECT_TRUE(PumpUntil([&] { return driver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                  kTimeoutMs));
+            EXPECT_TRUE(typed.get());
+        } else {
+            theApp.ShowAboutBox();
+        }
+        HWND box = driver.get();
+        EXPECT_TRUE(box) << "the box came up";
+        EXPECT_TRUE(PumpUntil([box] { return !::IsWindow(box); }, kTimeoutMs)) << "closed";
+        EXPECT_EQ(owner, c.page);
+        EXPECT_FALSE(ownerEnabled) << "the page is disabled while the box is up";
+        EXPECT_TRUE(::IsWindowEnabled(c.page)) << "and usable again after";
+    }
     theApp.m_pMainWnd = nullptr;
-    EXPECT_EQ(owner, mainWindow.m_hWnd);
 }
 
 }  // namespace
