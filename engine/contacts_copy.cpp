@@ -40,12 +40,12 @@ void CopyAs(const CNewItemKind& kind, const CDispatchDriver& item, const std::ws
 bool IsContactClass(const std::wstring& itemClass) { return SameClass(itemClass, L"IPM.Contact"); }
 bool IsDistListClass(const std::wstring& itemClass) { return SameClass(itemClass, L"IPM.DistList"); }
 
-void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
+bool CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
                       std::wstring folderPath, std::wstring sourceRootPath) {
     const CMergeSettings& settings = page.GetMergeSettings();
     CDispatchDriver sourceItems(FolderItemList(SessionFolderByPath(sourceSession, folderPath)));
     const long count = CollectionCount(sourceItems);
-    if (count == 0) return;
+    if (count == 0) return true;
 
     const std::wstring destPath = ReplaceRootPath(folderPath, sourceRootPath, PrimaryStoreRootPath(destSession));
     CDispatchDriver destFolder(SessionFolderByPath(destSession, destPath));
@@ -55,7 +55,8 @@ void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, co
     destFolder.ReleaseDispatch();
 
     long notSaved = 0;
-    for (long i = 1; i <= count; ++i) {
+    long i = 1;
+    for (; i <= count; ++i) {
         if (settings.m_bRunning == 0) break;
         try {
             CDispatchDriver item(ItemListEntry(sourceItems, CDispatchVariant::I4(i).Ptr()));
@@ -79,4 +80,5 @@ void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, co
         page.AppendLogRow(folderPath + L" skipped: the new pst file has no folder " + destPath + L", " +
                           std::to_wstring(notSaved) + (notSaved == 1 ? L" contact item" : L" contact items") +
                           L" not copied.");
+    return i > count;
 }

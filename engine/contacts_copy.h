@@ -16,6 +16,7 @@ bool IsDistListClass(const std::wstring& itemClass);
 // root; every item, of whatever class, gives one progress step. When the new file has no folder at
 // that path, nothing is announced as saved: the folder is logged once as skipped, with the number of
 // its contact items, and the bar still steps for each item. A failed save of a contact ends that item
-// without a progress step; none leaves the call.
-void CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
+// without a progress step; none leaves the call. False when a Stop ended the pass before every item
+// had been handled.
+bool CopyContactItems(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
                       std::wstring folderPath, std::wstring sourceRootPath);

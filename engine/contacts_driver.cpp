@@ -5,8 +5,8 @@
 
 namespace {
 
-void CopyContactsFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
-    CopyContactItems(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath);
+bool CopyContactsFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
+    return CopyContactItems(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath);
 }
 
 const CModeRoad kContactsRoad = {
@@ -17,7 +17,8 @@ const CModeRoad kContactsRoad = {
     .m_pfnCopyFolder = CopyContactsFolder,
     .m_eDestination = EDestinationHold::NoFolder,
     .m_bBlankRowAfterDestinationOpen = false,
-    .m_eSourceEndPosition = ESourceEndPosition::BeforeCopyDoneRow,
+    .m_eCopyDonePosition = ECopyDonePosition::BeforeCopyDoneRow,
+    .m_bSetsPositionAtSourceEnd = true,
     .m_bLogsProfileSessionRows = true,
     .m_bLogsProfileLogonRows = false,
     .m_bTakesStoresBeforeLogonDone = false,

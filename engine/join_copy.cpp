@@ -6,19 +6,19 @@
 #include "engine/saving_status.h"
 #include "frame/dispatch_variant.h"
 
-void CopyFolderItemsJoin(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
+bool CopyFolderItemsJoin(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
                          std::wstring folderPath, std::wstring sourceRootPath, std::wstring joinTopFolderName) {
     const CMergeSettings& settings = page.GetMergeSettings();
     CDispatchDriver sourceItems(FolderItemList(SessionFolderByPath(sourceSession, folderPath)));
     const long count = CollectionCount(sourceItems);
-    if (count == 0) return;
+    if (count == 0) return true;
 
     const std::wstring newRoot = PrimaryStoreRootPath(destSession) + L"\\" + joinTopFolderName;
     const std::wstring destPath = ReplaceRootPath(folderPath, sourceRootPath, newRoot);
     CDispatchDriver destItems(FolderItemList(SessionFolderByPath(destSession, destPath)));
 
     for (long i = 1; i <= count; ++i) {
-        if (settings.m_bRunning == 0) return;
+        if (settings.m_bRunning == 0) return false;
         try {
             CDispatchDriver item(ItemListEntry(sourceItems, CDispatchVariant::I4(i).Ptr()));
             const std::wstring itemClass = ItemClassText(item);
@@ -30,4 +30,5 @@ void CopyFolderItemsJoin(CMergeHost& page, const CDispatchDriver& sourceSession,
         }
         page.StepProgress();
     }
+    return true;
 }

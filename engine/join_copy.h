@@ -9,6 +9,6 @@
 // Copies every item of the source folder at folderPath, announcing each, into the destination
 // folder whose path is folderPath with the source root replaced by the new file's root, "\" and the
 // join top folder name. No duplicate check. A failure in one item skips it without a progress step;
-// none leaves the call.
-void CopyFolderItemsJoin(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
+// none leaves the call. False when a Stop ended the pass before every item had been handled.
+bool CopyFolderItemsJoin(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
                          std::wstring folderPath, std::wstring sourceRootPath, std::wstring joinTopFolderName);

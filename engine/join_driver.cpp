@@ -5,9 +5,9 @@
 
 namespace {
 
-void CopyJoinFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
-    CopyFolderItemsJoin(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath,
-                        source.m_strJoinFolderName);
+bool CopyJoinFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
+    return CopyFolderItemsJoin(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath,
+                               source.m_strJoinFolderName);
 }
 
 const CModeRoad kJoinRoad = {
@@ -18,7 +18,8 @@ const CModeRoad kJoinRoad = {
     .m_pfnCopyFolder = CopyJoinFolder,
     .m_eDestination = EDestinationHold::JoinFolders,
     .m_bBlankRowAfterDestinationOpen = true,
-    .m_eSourceEndPosition = ESourceEndPosition::AfterCopyDoneRow,
+    .m_eCopyDonePosition = ECopyDonePosition::AfterCopyDoneRow,
+    .m_bSetsPositionAtSourceEnd = false,
     .m_bLogsProfileSessionRows = false,
     .m_bLogsProfileLogonRows = true,
     .m_bTakesStoresBeforeLogonDone = true,

@@ -33,14 +33,14 @@ void CopyMailItem(const CDispatchDriver& item, const std::wstring& itemClass, co
     ItemCommit(newItem);
 }
 
-void CopyFolderItemsMerge(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
+bool CopyFolderItemsMerge(CMergeHost& page, const CDispatchDriver& sourceSession, const CDispatchDriver& destSession,
                           std::wstring folderPath, std::wstring sourceRootPath) {
     const CMergeSettings& settings = page.GetMergeSettings();
     CDispatchDriver sourceFolder(SessionFolderByPath(sourceSession, folderPath));
     CDispatchDriver sourceItems(FolderItemList(sourceFolder));
     const std::wstring sourceFolderText = FolderPathText(sourceFolder);
     const long count = CollectionCount(sourceItems);
-    if (count == 0) return;
+    if (count == 0) return true;
 
     const std::wstring destPath = ReplaceRootPath(folderPath, sourceRootPath, PrimaryStoreRootPath(destSession));
     CDispatchDriver destFolder(SessionFolderByPath(destSession, destPath));
@@ -48,7 +48,7 @@ void CopyFolderItemsMerge(CMergeHost& page, const CDispatchDriver& sourceSession
     KeyDestinationItems(page, destItems);
 
     for (long j = 1; j <= count; ++j) {
-        if (settings.m_bRunning == 0) return;
+        if (settings.m_bRunning == 0) return false;
         try {
             CDispatchDriver item(ItemListEntry(sourceItems, CDispatchVariant::I4(j).Ptr()));
             const std::wstring itemClass = ItemClassText(item);
@@ -68,4 +68,5 @@ void CopyFolderItemsMerge(CMergeHost& page, const CDispatchDriver& sourceSession
             // This item is skipped, without a progress step.
         }
     }
+    return true;
 }

@@ -5,8 +5,8 @@
 
 namespace {
 
-void CopyMergeFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
-    CopyFolderItemsMerge(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath);
+bool CopyMergeFolder(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath) {
+    return CopyFolderItemsMerge(page, *page.m_pSourceSession, *page.m_pDestSession, folderPath, source.m_strRootPath);
 }
 
 const CModeRoad kMergeRoad = {

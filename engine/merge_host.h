@@ -12,6 +12,14 @@
 #include "engine/merge_settings.h"
 #include "frame/dispatch_driver.h"
 
+// What a source path names when its source is about to be opened.
+enum class ESourcePath {
+    File,         // an existing file: the library may open it
+    Missing,      // nothing (the file was deleted or moved after it was listed)
+    Folder,       // a folder
+    Unreachable,  // the file system cannot say (a drive or share that cannot be reached, no access)
+};
+
 class CMergeHost {
 public:
     virtual ~CMergeHost() = default;
@@ -52,6 +60,9 @@ public:
     // Binds a new, empty dispatch object to a new "Redemption.RDOSession" object; false when that
     // fails. The page keeps this default; tests put their library doubles here.
     virtual bool CreateRedemptionSession(CDispatchDriver& session);
+    // What is at a source path now, as the file system says. The page keeps this default; tests
+    // whose library doubles hold their files in memory answer for those files here.
+    virtual ESourcePath FindSourcePath(const std::wstring& path);
 
     // Storage that belongs to the engine during a run.
     CDispatchDriver* m_pSourceSession = nullptr;

@@ -36,6 +36,22 @@ void DropTopLevelDeletedItems(CMergeHost& page, const std::wstring& sourceRoot) 
     if (found != paths.end()) paths.erase(found);
 }
 
+// Why a source whose preparation failed is skipped, after its path in the log row.
+const wchar_t* SkipReason(ESourcePath found, bool opened) {
+    switch (found) {
+    case ESourcePath::Missing:
+        return L" skipped: the file no longer exists.";
+    case ESourcePath::Folder:
+        return L" skipped: the path names a folder, not a file.";
+    case ESourcePath::Unreachable:
+        return L" skipped: the file cannot be reached.";
+    case ESourcePath::File:
+        break;
+    }
+    return opened ? L" skipped: its folder tree could not be read."
+                  : L" skipped: the file could not be opened (missing, damaged or password protected).";
+}
+
 class CRoadRun {
 public:
     CRoadRun(CMergeHost& page, const std::wstring& outputFolder, const std::wstring& password, const CModeRoad& road)
@@ -52,24 +68,25 @@ public:
             EndSessionWithPauses(m_page, *m_page.m_pDestSession);
             return 0;
         }
-        m_page.SetItemStatus(L"");
         if (m_road.m_bEmptiesDuplicateMap) {
             m_page.m_mapItemKeys.clear();
             m_page.m_itFoundKey = m_page.m_mapItemKeys.end();
         }
 
         int skipped = 0;
-        for (int row = 0; row < sources && m_settings.m_bRunning != 0; ++row)
+        int row = 0;
+        for (; row < sources && m_settings.m_bRunning != 0; ++row)
             if (!ProcessSource(row)) ++skipped;
+        if (row < sources) m_bStopCutWorkShort = true;
         m_page.m_nSkippedSources = skipped;
 
         if (m_settings.m_bAddToProfile == 1) AttachToProfile();
 
         m_destHeld.ReleaseDispatch();
         EndSessionWithPauses(m_page, *m_page.m_pDestSession);
-        // A stopped run, or one in which no source could be read, has not saved what was asked for.
-        const bool stopped = m_settings.m_bRunning == 0;
-        return stopped || skipped == sources ? 0 : 1;
+        // A run that a Stop cut short, or one in which no source could be read, has not saved what
+        // was asked for. A Stop that came once every item had been handled took nothing away.
+        return m_bStopCutWorkShort || skipped == sources ? 0 : 1;
     }
 
 private:
@@ -98,9 +115,11 @@ private:
             m_destHeld = FolderSubfolderList(StoreTopFolder(store));
             break;
         case EDestinationHold::NoFolder:
-            StoreNoArgMethod(store);
             break;
         }
+        // The item status line is cleared once per run; Merge Contacts' one call on the new store follows it.
+        m_page.SetItemStatus(L"");
+        if (m_road.m_eDestination == EDestinationHold::NoFolder) StoreNoArgMethod(store);
         return true;
     }
 
@@ -115,8 +134,8 @@ private:
         return joinTop;
     }
 
-    void SetSourceEndPosition(ESourceEndPosition when) {
-        if (m_road.m_eSourceEndPosition == when) m_page.SetProgressPos(m_page.m_nTotalItems);
+    void SetCopyDonePosition(ECopyDonePosition when) {
+        if (m_road.m_eCopyDonePosition == when) m_page.SetProgressPos(m_page.m_nTotalItems);
     }
 
     // Steps of one source row; false when its preparation failed and it was skipped.
@@ -131,9 +150,15 @@ private:
         Log(L"File Size(Bytes):  " + sizeText);
 
         Log(L"Session logon for :" + source.m_strPath);
-        CDispatchVariant missing = CDispatchVariant::Missing();
-        CDispatchDriver store(
-            SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr()));
+        // The library would make a new, empty store at a path where no file is, so only an existing
+        // file is passed to it; anything else goes on as a source that could not be opened.
+        const ESourcePath found = m_page.FindSourcePath(source.m_strPath);
+        CDispatchDriver store;
+        if (found == ESourcePath::File) {
+            CDispatchVariant missing = CDispatchVariant::Missing();
+            store = SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(),
+                                        missing.Ptr());
+        }
         CheckOpenedStore(session);
         Log(L"Session logon for :" + source.m_strPath + L"done");
 
@@ -157,9 +182,7 @@ private:
             Log(L"Total number of emails found in source pst file: " + std::to_wstring(m_page.m_nTotalItems));
         } catch (...) {
             // The source is skipped; the log names it and says why, so the report shows it.
-            Log(source.m_strPath + (opened ? L" skipped: its folder tree could not be read."
-                                           : L" skipped: the file could not be opened (missing, damaged or "
-                                             L"password protected)."));
+            Log(source.m_strPath + SkipReason(found, opened));
             m_page.Pause(kSessionPause);
             SessionEnd(session);
             return false;
@@ -175,18 +198,20 @@ private:
 
         Log(L"Copying emails item from source file to destination pst file.");
         const size_t folders = m_page.m_arrFolderPaths.size();
-        for (size_t i = 0; i < folders && m_settings.m_bRunning != 0; ++i)
-            m_road.m_pfnCopyFolder(m_page, source, m_page.m_arrFolderPaths[i]);
+        size_t i = 0;
+        for (; i < folders && m_settings.m_bRunning != 0; ++i)
+            if (!m_road.m_pfnCopyFolder(m_page, source, m_page.m_arrFolderPaths[i])) m_bStopCutWorkShort = true;
+        if (i < folders) m_bStopCutWorkShort = true;
 
-        SetSourceEndPosition(ESourceEndPosition::BeforeCopyDoneRow);
+        SetCopyDonePosition(ECopyDonePosition::BeforeCopyDoneRow);
         Log(L"Copying emails item from source file to destination pst file done.");
-        SetSourceEndPosition(ESourceEndPosition::AfterCopyDoneRow);
+        SetCopyDonePosition(ECopyDonePosition::AfterCopyDoneRow);
         EndSessionWithPauses(m_page, session);
 
         Log(source.m_strPath + L" processing completed...");
         Log(L"");
         m_page.ScrollLogToLastRow();
-        SetSourceEndPosition(ESourceEndPosition::AtSourceEnd);
+        if (m_road.m_bSetsPositionAtSourceEnd) m_page.SetProgressPos(m_page.m_nTotalItems);
         return true;
     }
 
@@ -232,6 +257,7 @@ private:
     const CNewPstName m_name;
     CDispatchDriver m_destHeld;  // what m_road.m_eDestination says, from the open to the logoff
     int m_nJoinCounter = 0;
+    bool m_bStopCutWorkShort = false;  // a source not reached, or a folder or item pass ended by the flag
 };
 
 }  // namespace

@@ -22,10 +22,11 @@ enum class EDestinationHold {
     NoFolder,       // nothing: the store gets one no-argument call, and no tree is mirrored
 };
 
-// When a source's progress bar is set to its item total after its folders have been copied.
-enum class ESourceEndPosition {
-    AtSourceEnd,        // after the source's closing rows
-    AfterCopyDoneRow,   // right after "Copying emails item ... done.", before the logoff
+// Where, next to the row "Copying emails item ... done.", a source's progress bar is set to its
+// item total, besides the setting at the source's end (m_bSetsPositionAtSourceEnd).
+enum class ECopyDonePosition {
+    None,
+    AfterCopyDoneRow,   // right after that row, before the logoff
     BeforeCopyDoneRow,  // right before that row
 };
 
@@ -35,10 +36,12 @@ struct CModeRoad {
     const wchar_t* m_szFileStatusSuffix;  // after the source path in the file status line
     bool m_bEmptiesDuplicateMap;          // once per run, before the first source
     bool m_bAppliesDeletedItemsRule;      // drops the top-level "Deleted Items" when that option is on
-    void (*m_pfnCopyFolder)(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath);
+    // False when a Stop ended the folder's item pass before every item had been handled.
+    bool (*m_pfnCopyFolder)(CMergeHost& page, const CSourceRun& source, const std::wstring& folderPath);
     EDestinationHold m_eDestination = EDestinationHold::TopFolder;
     bool m_bBlankRowAfterDestinationOpen = false;
-    ESourceEndPosition m_eSourceEndPosition = ESourceEndPosition::AtSourceEnd;
+    ECopyDonePosition m_eCopyDonePosition = ECopyDonePosition::None;
+    bool m_bSetsPositionAtSourceEnd = true;  // after the source's closing rows
     // The attach step: "Creating profile session...." and its done row; the two logon rows; whether
     // the profile's stores are taken before the logon's done row rather than after it.
     bool m_bLogsProfileSessionRows = true;
@@ -47,7 +50,9 @@ struct CModeRoad {
 };
 
 // Returns 1 when the run reached its end with the new file made, 0 when the new file could not be
-// made, when the user stopped the run, or when no source could be read.
+// made, when a Stop left work undone (a source not reached, a folder or item pass cut short), or
+// when no source could be read. A Stop after the last source's items were all handled is not
+// counted against the run.
 int RunModeRoad(CMergeHost& page, const std::wstring& outputFolder, const std::wstring& password,
                 const CModeRoad& road);
 

@@ -16,9 +16,14 @@ protected:
     }
 };
 
-TEST_F(ContactsRun, ASmallRunWritesExactlyTheseRowsMirrorsNothingAndSetsTheBarBeforeTheDoneRow) {
+TEST_F(ContactsRun, ASmallRunWritesExactlyTheseRowsMirrorsNothingAndSetsTheBarBeforeTheDoneRowAndAtTheSourceEnd) {
     host.settings.m_bAddToProfile = 1;
     host.settings.m_bExcludeDeletedItems = 1;
+    int noArgCallsAtStatusClear = -1;
+    host.onEvent = [&](const std::wstring& event) {
+        if (event == L"item:" && noArgCallsAtStatusClear < 0 && NewStore())
+            noArgCallsAtStatusClear = NewStore()->CallCount(0x60040001);
+    };
     FakeStore& one = Source(L"C:\\a\\One.pst", L"One");
     Contact(*one.top, L"Top");
     FakeFolder& contacts = one.top->Add(L"Contacts");
@@ -65,12 +70,16 @@ TEST_F(ContactsRun, ASmallRunWritesExactlyTheseRowsMirrorsNothingAndSetsTheBarBe
     EXPECT_EQ(EventsBetween(L"pos:5", L"pause:2000"),
               (std::vector<std::wstring>{L"pos:5", L"log:Copying emails item from source file to destination pst "
                                                    L"file done."}));
-    EXPECT_EQ(host.EventsStartingWith(L"pos:"), (std::vector<std::wstring>{L"pos:0", L"pos:5"}));
+    EXPECT_EQ(host.EventsStartingWith(L"pos:"), (std::vector<std::wstring>{L"pos:0", L"pos:5", L"pos:5"}));
+    EXPECT_EQ(EventsBetween(L"log:C:\\a\\One.pst processing completed...", L"log:Creating profile session...."),
+              (std::vector<std::wstring>{L"log:C:\\a\\One.pst processing completed...", L"log:", L"scroll", L"pos:5"}))
+        << "the bar is set to the total again after the source's done row";
     EXPECT_EQ(host.Count(L"stepit"), 5);
 
     FakeStore* made = NewStore();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->CallCount(0x60040001), 1) << "the store's one no-argument call";
+    EXPECT_EQ(noArgCallsAtStatusClear, 0) << "the item status line is cleared before that call";
     EXPECT_EQ(NewTopFolderNames(), (std::vector<std::wstring>{L"Deleted Items", L"Contacts"}));
     EXPECT_EQ(made->top->Subjects(), (std::vector<std::wstring>{L"Top"}));
     EXPECT_EQ(made->top->Child(L"Contacts")->Subjects(), (std::vector<std::wstring>{L"Ann"}));

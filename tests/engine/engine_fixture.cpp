@@ -1,5 +1,7 @@
 #include "engine/engine_fixture.h"
 
+#include <algorithm>
+
 #include "engine/rdo_wrappers.h"
 #include "frame/dispatch_variant.h"
 
@@ -11,4 +13,13 @@ void EngineFixture::OpenSessions(const std::wstring& sourcePath, const std::wstr
     CDispatchVariant name = CDispatchVariant::Text(L"New");
     SessionOpenPstStore(*host.m_pSourceSession, sourcePath, missing.Ptr(), missing.Ptr(), missing.Ptr(), missing.Ptr());
     SessionOpenPstStore(*host.m_pDestSession, destPath, one.Ptr(), name.Ptr(), missing.Ptr(), one.Ptr());
+}
+
+std::vector<std::wstring> EngineFixture::SourceOpenPaths() const {
+    std::vector<std::wstring> paths;
+    if (library.sessions.empty()) return paths;
+    for (const FakeCall& call : library.sessions.front()->Calls())
+        if (call.id == 0x6002001F && std::find(paths.begin(), paths.end(), call.args[0].text) == paths.end())
+            paths.push_back(call.args[0].text);
+    return paths;
 }

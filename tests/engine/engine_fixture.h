@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/fake_library.h"
 #include "engine/recording_host.h"
 #include "frame/dispatch_driver.h"
@@ -21,6 +24,10 @@ protected:
             session.AttachDispatch(library.NewSession());
             return true;
         };
+        // The library's files are in memory: a path is a file when the library holds one there.
+        host.findSourcePath = [this](const std::wstring& path) {
+            return library.File(path) ? ESourcePath::File : ESourcePath::Missing;
+        };
     }
     ~EngineFixture() override {
         delete host.m_pSourceSession;
@@ -29,6 +36,8 @@ protected:
 
     // Opens both sessions on the host, as a run has them, and opens the files in them.
     void OpenSessions(const std::wstring& sourcePath, const std::wstring& destPath);
+    // The paths that a run's source session (the first session made) was asked to open, each once, in order.
+    std::vector<std::wstring> SourceOpenPaths() const;
 
     FakeLibrary library;  // outlives the host's sessions
     CRecordingHost host;

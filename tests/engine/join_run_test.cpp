@@ -106,7 +106,7 @@ TEST_F(JoinRun, ExcludeDeletedItemsLeavesTheMirroredFolderEmptyButCopiesItsSubfo
     }
 }
 
-TEST_F(JoinRun, ASourceThatCannotBeOpenedKeepsItsEmptyFolderAndItsNumberAndIsNamedInTheLog) {
+TEST_F(JoinRun, ASourceThatIsNoLongerThereKeepsItsEmptyFolderAndItsNumberAndIsNamedInTheLog) {
     Source(L"C:\\one.pst", L"One").top->Add(L"Inbox").AddItem(L"a");
     host.sources.rows.push_back({L"C:\\missing.pst", L""});
     Source(L"C:\\three.pst", L"Three").top->Add(L"Inbox").AddItem(L"c");
@@ -114,8 +114,18 @@ TEST_F(JoinRun, ASourceThatCannotBeOpenedKeepsItsEmptyFolderAndItsNumberAndIsNam
     EXPECT_EQ(NewTopFolderNames(), (std::vector<std::wstring>{L"0_ONE.PST", L"1_MISSING.PST", L"2_THREE.PST"}));
     EXPECT_TRUE(JoinFolder(L"1_MISSING.PST")->children.empty());
     EXPECT_EQ(JoinFolder(L"2_THREE.PST")->Child(L"Inbox")->Subjects(), (std::vector<std::wstring>{L"c"}));
-    EXPECT_TRUE(LogHas(L"C:\\missing.pst skipped: the file could not be opened (missing, damaged or password "
-                       L"protected)."));
+    EXPECT_EQ(LogFrom(L"Session logon for :C:\\missing.pst", 6),
+              (std::vector<std::wstring>{L"Session logon for :C:\\missing.pst",
+                                         L"Session logon for :C:\\missing.pstdone",
+                                         L"Copying folder structure to destination pst file.",
+                                         L"Copying folder structure to destination pst file done.",
+                                         L"Finding total number of email items in source pst file.",
+                                         L"C:\\missing.pst skipped: the file no longer exists."}));
+    EXPECT_EQ(SourceOpenPaths(), (std::vector<std::wstring>{L"C:\\one.pst", L"C:\\three.pst"}))
+        << "the missing path is not passed to the library";
+    EXPECT_EQ(host.events[host.events.size() - 2],
+              L"message:Merging process for selected PST files has been completed successfully.\n\n1 of the selected "
+              L"PST files could not be read and were skipped; the report names them.");
 }
 
 TEST_F(JoinRun, StopMidFolderFinishesTheSourceAttachesLogsOffAndEndsAborted) {

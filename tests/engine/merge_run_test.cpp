@@ -245,13 +245,27 @@ TEST_F(MergeRun, ASourceWhosePreparationFailsIsSkippedAndNamedInTheLog) {
 }
 
 TEST_F(MergeRun, SourcesThatCannotBeOpenedAreSkippedAndARunWithNothingReadIsAborted) {
-    host.sources.rows.push_back({L"C:\\missing.pst", L""});
     library.AddFile(L"C:\\locked.pst", L"Locked", L"secret").top->Add(L"Inbox").AddItem(L"x", L"1");
-    host.sources.rows.push_back({L"C:\\locked.pst", L"10"});
+    host.findSourcePath = [this](const std::wstring& path) {
+        if (path == L"C:\\mail") return ESourcePath::Folder;
+        if (path == L"\\\\gone\\share\\a.pst") return ESourcePath::Unreachable;
+        return library.File(path) ? ESourcePath::File : ESourcePath::Missing;
+    };
+    const std::pair<const wchar_t*, const wchar_t*> skips[] = {
+        {L"C:\\missing.pst", L" skipped: the file no longer exists."},
+        {L"C:\\mail", L" skipped: the path names a folder, not a file."},
+        {L"\\\\gone\\share\\a.pst", L" skipped: the file cannot be reached."},
+        {L"C:\\locked.pst", L" skipped: the file could not be opened (missing, damaged or password protected)."},
+    };
+    for (const auto& [path, reason] : skips) host.sources.rows.push_back({path, L"10"});
     EXPECT_EQ(Run(), 0u);
-    for (const wchar_t* path : {L"C:\\missing.pst", L"C:\\locked.pst"})
-        EXPECT_TRUE(LogHas(std::wstring(path) +
-                           L" skipped: the file could not be opened (missing, damaged or password protected)."));
+    for (const auto& [path, reason] : skips) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+        EXPECT_TRUE(LogHas(path + std::wstring(reason)));
+        EXPECT_TRUE(LogHas(L"Session logon for :" + std::wstring(path) + L"done")) << "it goes on as one not opened";
+    }
+    EXPECT_EQ(SourceOpenPaths(), (std::vector<std::wstring>{L"C:\\locked.pst"}))
+        << "only the existing file is passed to the library";
     EXPECT_EQ(host.log[host.log.size() - 2], kAbortedRow);
     EXPECT_EQ(host.events[host.events.size() - 2], L"message:Saving process aborted.");
     EXPECT_TRUE(NewStore()->top->children.empty());

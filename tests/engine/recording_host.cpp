@@ -28,16 +28,21 @@ std::vector<std::wstring> CRecordingHost::EventsStartingWith(const std::wstring&
 
 void CRecordingHost::AppendLogRow(const std::wstring& text) {
     log.push_back(text);
-    events.push_back(L"log:" + text);
+    Record(L"log:" + text);
     if (onLogRow) onLogRow(text);
 }
 
 void CRecordingHost::SetBusyState(BOOL bEnable, int nCmdShow) {
-    events.push_back(L"busy:" + std::to_wstring(bEnable) + L"," + std::to_wstring(nCmdShow));
+    Record(L"busy:" + std::to_wstring(bEnable) + L"," + std::to_wstring(nCmdShow));
 }
 
 bool CRecordingHost::GetLocalTimeNow(std::tm& out) {
     if (!hasTime) return false;
     out = now;
     return true;
+}
+
+void CRecordingHost::Record(std::wstring event) {
+    events.push_back(event);
+    if (onEvent) onEvent(event);
 }

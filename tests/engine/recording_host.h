@@ -32,7 +32,12 @@ public:
     bool hasTime = true;
     // How each new session is bound; the default binds nothing, as when the library is missing.
     std::function<bool(CDispatchDriver&)> makeSession = [](CDispatchDriver&) { return false; };
+    // What is at a source path; the default asks the file system, as the page does.
+    std::function<ESourcePath(const std::wstring&)> findSourcePath = [this](const std::wstring& path) {
+        return CMergeHost::FindSourcePath(path);
+    };
     std::function<void(const std::wstring&)> onLogRow;  // after a row was appended
+    std::function<void(const std::wstring&)> onEvent;   // after any call was recorded, with its event
 
     int Count(const std::wstring& event) const;
     // The events that start with the prefix, in order.
@@ -40,21 +45,25 @@ public:
 
     CMergeSettings& GetMergeSettings() override { return settings; }
     void AppendLogRow(const std::wstring& text) override;
-    void ScrollLogToLastRow() override { events.push_back(L"scroll"); }
+    void ScrollLogToLastRow() override { Record(L"scroll"); }
     int GetLogRowCount() override { return int(log.size()); }
     std::wstring GetLogRowText(int row) override { return log[size_t(row)]; }
-    void SetFileStatus(const std::wstring& text) override { events.push_back(L"file:" + text); }
-    void SetItemStatus(const std::wstring& text) override { events.push_back(L"item:" + text); }
-    void ClearHint() override { events.push_back(L"hint:"); }
-    void SetProgressRange(int upper) override { events.push_back(L"range:" + std::to_wstring(upper)); }
-    void SetProgressPos(int pos) override { events.push_back(L"pos:" + std::to_wstring(pos)); }
-    void SetProgressStep(int step) override { events.push_back(L"step:" + std::to_wstring(step)); }
-    void StepProgress() override { events.push_back(L"stepit"); }
+    void SetFileStatus(const std::wstring& text) override { Record(L"file:" + text); }
+    void SetItemStatus(const std::wstring& text) override { Record(L"item:" + text); }
+    void ClearHint() override { Record(L"hint:"); }
+    void SetProgressRange(int upper) override { Record(L"range:" + std::to_wstring(upper)); }
+    void SetProgressPos(int pos) override { Record(L"pos:" + std::to_wstring(pos)); }
+    void SetProgressStep(int step) override { Record(L"step:" + std::to_wstring(step)); }
+    void StepProgress() override { Record(L"stepit"); }
     void SetBusyState(BOOL bEnable, int nCmdShow) override;
-    void OnHome() override { events.push_back(L"home"); }
-    void CloseAndShowFirstPage() override { events.push_back(L"close"); }
-    void ShowMessage(const std::wstring& text) override { events.push_back(L"message:" + text); }
-    void Pause(DWORD milliseconds) override { events.push_back(L"pause:" + std::to_wstring(milliseconds)); }
+    void OnHome() override { Record(L"home"); }
+    void CloseAndShowFirstPage() override { Record(L"close"); }
+    void ShowMessage(const std::wstring& text) override { Record(L"message:" + text); }
+    void Pause(DWORD milliseconds) override { Record(L"pause:" + std::to_wstring(milliseconds)); }
     bool GetLocalTimeNow(std::tm& out) override;
     bool CreateRedemptionSession(CDispatchDriver& session) override { return makeSession(session); }
+    ESourcePath FindSourcePath(const std::wstring& path) override { return findSourcePath(path); }
+
+private:
+    void Record(std::wstring event);
 };
