@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kItemsPerSource = 5000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 const wchar_t* const kFolders[] = {L"Inbox", L"Sent Items"};
 
 std::string SourceDescription(int source) {
