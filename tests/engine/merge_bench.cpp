@@ -1,11 +1,14 @@
 // Benchmark: a Merge of 10,000 items from two sources through mailstore/, with the pauses made
 // instant, beside the store layer's raw copy of the same items to the same result in the same run.
-// The engine should stay within 1.2 times the raw copy's time.
+// The engine should stay within 1.2 times the raw copy's time; the figure given is the median of the
+// per-round ratios, with its spread.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/item_key.h"
 #include "engine/mailstore_tool.h"
@@ -19,6 +22,7 @@
 namespace {
 
 constexpr int kItemsPerSource = 5000;
+constexpr int kRounds = 21;
 const wchar_t* const kFolders[] = {L"Inbox", L"Sent Items"};
 
 std::string SourceDescription(int source) {
@@ -36,6 +40,22 @@ std::string SourceDescription(int source) {
         json += "] }";
     }
     return json + "] }";
+}
+
+// The middle and the spread of a set of figures; quartiles by linear interpolation between ranks.
+struct CSpread {
+    double min, lowerQuartile, median, upperQuartile, max;
+};
+
+CSpread SpreadOf(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    auto at = [&figures](double fraction) {
+        const double rank = fraction * double(figures.size() - 1);
+        const size_t below = size_t(rank);
+        const size_t above = std::min(below + 1, figures.size() - 1);
+        return figures[below] + (rank - double(below)) * (figures[above] - figures[below]);
+    };
+    return {figures.front(), at(0.25), at(0.5), at(0.75), figures.back()};
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -163,30 +183,50 @@ int wmain() {
     }
     const long items = 2L * kItemsPerSource;
 
-    // Best of three rounds each, taken in turn, so that one slow moment of the machine does not decide.
+    // The three copies taken in turn within each round, the order turned round every other round, so
+    // that a slow moment of the machine falls on all of them alike; the ratio is taken per round.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CTimedCopy raw{1e9, 0}, keyed{1e9, 0}, merge{1e9, 0};
-    for (int round = 1; round <= 3; ++round) {
+    std::vector<double> raw, keyed, merge, ratios;
+    for (int round = 1; round <= kRounds; ++round) {
         const std::wstring n = std::to_wstring(round);
-        CTimedCopy r = TimedRawCopy(sources, folder.File(L"raw" + n + L".pst"), false);
-        CTimedCopy k = TimedRawCopy(sources, folder.File(L"keyed" + n + L".pst"), true);
-        CTimedCopy m = TimedMerge(sources, folder.Path(), L"merged" + n + L".pst");
+        auto rawCopy = [&] { return TimedRawCopy(sources, folder.File(L"raw" + n + L".pst"), false); };
+        auto keyedCopy = [&] { return TimedRawCopy(sources, folder.File(L"keyed" + n + L".pst"), true); };
+        auto engineMerge = [&] { return TimedMerge(sources, folder.Path(), L"merged" + n + L".pst"); };
+        CTimedCopy r{}, k{}, m{};
+        if (round % 2) {
+            r = rawCopy();
+            k = keyedCopy();
+            m = engineMerge();
+        } else {
+            m = engineMerge();
+            k = keyedCopy();
+            r = rawCopy();
+        }
         if (r.items != items || k.items != items || m.items != items) {
             std::fprintf(stderr, "unexpected counts: raw %ld, keyed %ld, engine %ld of %ld\n", r.items, k.items, m.items,
                          items);
             return 1;
         }
-        if (r.seconds < raw.seconds) raw = r;
-        if (k.seconds < keyed.seconds) keyed = k;
-        if (m.seconds < merge.seconds) merge = m;
+        raw.push_back(r.seconds);
+        keyed.push_back(k.seconds);
+        merge.push_back(m.seconds);
+        ratios.push_back(m.seconds / r.seconds);
     }
     CoUninitialize();
-    const double rawSeconds = raw.seconds, engineSeconds = merge.seconds;
 
-    std::printf("Merge of %ld items from 2 sources through mailstore/ (pauses instant):\n", items);
-    std::printf("  store layer raw copy: %6.2f s  %8.0f items/s\n", rawSeconds, items / rawSeconds);
-    std::printf("  raw copy + item keys: %6.2f s  %8.0f items/s\n", keyed.seconds, items / keyed.seconds);
-    std::printf("  engine Merge:         %6.2f s  %8.0f items/s\n", engineSeconds, items / engineSeconds);
-    std::printf("  engine time / raw copy time: %.2f (target: at most 1.20)\n", engineSeconds / rawSeconds);
+    std::printf("Merge of %ld items from 2 sources through mailstore/ (pauses instant), %d rounds, medians:\n", items,
+                kRounds);
+    auto line = [items](const char* name, const std::vector<double>& seconds) {
+        const CSpread s = SpreadOf(seconds);
+        std::printf("  %s %6.2f s  %8.0f items/s  (%.0f to %.0f)\n", name, s.median, items / s.median, items / s.max,
+                    items / s.min);
+    };
+    line("store layer raw copy:", raw);
+    line("raw copy + item keys:", keyed);
+    line("engine Merge:        ", merge);
+    const CSpread ratio = SpreadOf(ratios);
+    std::printf("  engine time / raw copy time, per round: median %.2f, quartiles %.2f to %.2f, min %.2f, max %.2f"
+                " (target: at most 1.20)\n",
+                ratio.median, ratio.lowerQuartile, ratio.upperQuartile, ratio.min, ratio.max);
     return 0;
 }

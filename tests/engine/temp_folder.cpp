@@ -6,11 +6,21 @@
 #include <fstream>
 #include <iterator>
 
-CTempFolder::CTempFolder() {
-    static std::atomic<int> counter{0};
+namespace {
+
+std::wstring TempPath() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    m_path = std::wstring(base) + L"sj_engine_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+    return base;
+}
+
+}  // namespace
+
+CTempFolder::CTempFolder() : CTempFolder(TempPath()) {}
+
+CTempFolder::CTempFolder(const std::wstring& under) {
+    static std::atomic<int> counter{0};
+    m_path = under + L"sj_engine_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
              std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(counter++) + L"\\";
     CreateDirectoryW(m_path.c_str(), nullptr);
 }

@@ -1,4 +1,5 @@
-// A fresh folder under the temp folder for one test, removed with its files afterwards.
+// A fresh folder under the temp folder (or under a folder given) for one test, removed with its files
+// afterwards.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 class CTempFolder {
 public:
     CTempFolder();
+    explicit CTempFolder(const std::wstring& under);  // under ends in a backslash
     ~CTempFolder();
     // The folder's path, ending in a backslash.
     const std::wstring& Path() const { return m_path; }

@@ -482,10 +482,22 @@ HWND FindChildOfClass(HWND parent, const wchar_t* className) {
     return ::FindWindowExW(parent, nullptr, className, nullptr);
 }
 
+// Wine's folder browser finds the folder to select by matching each folder on its path with the entry
+// it listed in its tree, time stamps included, and lists a folder once. A folder on the way that
+// changes after it was listed makes every later selection miss: the shared temp folder changes
+// whenever another test makes or removes its own there. So the chosen folder lies in a folder of this
+// test's own straight under the drive's root, which nothing else changes.
+std::wstring DriveRootOfTemp() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp, 3);
+}
+
 TEST_F(OptionsPageTest, TheRealFolderBrowserGivesTheChosenFolder) {
     HWND page = OpenPage();
     ASSERT_TRUE(page);
-    const std::wstring directory = m_folder.File(L"Chosen");
+    const CTempFolder own(DriveRootOfTemp());
+    const std::wstring directory = own.File(L"Chosen");
     ASSERT_TRUE(::CreateDirectoryW(directory.c_str(), nullptr));
 
     auto driver = std::async(std::launch::async, [&] {
@@ -493,11 +505,19 @@ TEST_F(OptionsPageTest, TheRealFolderBrowserGivesTheChosenFolder) {
         for (ULONGLONG end = ::GetTickCount64() + kTimeoutMs; !browser && ::GetTickCount64() < end; ::Sleep(50))
             browser = FindBrowser(page);
         if (!browser) return std::wstring(L"<no browser>");
+        // Closed unanswered when something is amiss, so that the page's call returns and the test
+        // fails with what went wrong instead of waiting in the browser for good.
+        auto cancel = [browser](const wchar_t* what) {
+            ::PostMessageW(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(browser, IDCANCEL)));
+            return std::wstring(what);
+        };
         wchar_t caption[128] = {};
         ::GetWindowTextW(browser, caption, 128);
-        if (!FindChildOfClass(browser, L"Edit")) return std::wstring(L"<no edit box>");
+        if (!FindChildOfClass(browser, L"Edit")) return cancel(L"<no edit box>");
         // The browser's own message for choosing a folder, as a user's click in its tree does; again
-        // until its tree shows the choice (the browser fills its tree after it appears).
+        // until its tree shows the choice (a first try can miss: the browser's first reads of the
+        // folders on the way can change their time stamps).
         HWND tree = FindChildOfClass(browser, WC_TREEVIEWW);
         auto selected = [tree] {
             wchar_t text[MAX_PATH] = {};
@@ -508,7 +528,7 @@ TEST_F(OptionsPageTest, TheRealFolderBrowserGivesTheChosenFolder) {
             return item.hItem && TreeView_GetItem(tree, &item) ? std::wstring(text) : std::wstring();
         };
         for (ULONGLONG end = ::GetTickCount64() + kTimeoutMs; selected() != L"Chosen"; ::Sleep(100)) {
-            if (::GetTickCount64() > end) return std::wstring(L"<not selected>");
+            if (::GetTickCount64() > end) return cancel(L"<not selected>");
             ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(directory.c_str()));
         }
         ::PostMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(browser, IDOK)));
