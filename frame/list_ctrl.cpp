@@ -85,7 +85,8 @@ struct CPendingUpdate {
 }  // namespace
 
 LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == LVM_INSERTITEMW || message == LVM_INSERTITEMA) return InsertWithoutFullRedraw(message, wParam, lParam);
+    if (message == LVM_INSERTITEMW || message == LVM_INSERTITEMA)
+        return InsertWithoutFullRedraw(message, wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -124,7 +125,8 @@ LRESULT CListCtrl::InsertWithoutFullRedraw(UINT message, WPARAM wParam, LPARAM l
         if (rows.top < client.bottom) ::InvalidateRect(m_hWnd, &rows, TRUE);
     }
     CScrollState after = ReadScrollState(m_hWnd);
-    if (!SameScrollInfo(before.horizontal, after.horizontal)) ::SetScrollInfo(m_hWnd, SB_HORZ, &after.horizontal, TRUE);
+    if (!SameScrollInfo(before.horizontal, after.horizontal))
+        ::SetScrollInfo(m_hWnd, SB_HORZ, &after.horizontal, TRUE);
     if (!SameScrollInfo(before.vertical, after.vertical)) ::SetScrollInfo(m_hWnd, SB_VERT, &after.vertical, TRUE);
     return row;
 }
