@@ -33,7 +33,8 @@ protected:
     }
 };
 
-// The window's pixels as the screen has them.
+// The window's pixels as it has drawn them (read from its own device context, so that windows of
+// other programs over it do not count).
 std::vector<DWORD> Capture(HWND window) {
     RECT rect;
     ::GetWindowRect(window, &rect);
@@ -41,17 +42,17 @@ std::vector<DWORD> Capture(HWND window) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
     void* bits = nullptr;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(screen);
+    HDC drawn = ::GetWindowDC(window);
+    HBITMAP bitmap = ::CreateDIBSection(drawn, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(drawn);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    ::BitBlt(memory, 0, 0, width, height, drawn, 0, 0, SRCCOPY);
     ::GdiFlush();
     std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
     ::DeleteObject(bitmap);
-    ::ReleaseDC(nullptr, screen);
+    ::ReleaseDC(window, drawn);
     return pixels;
 }
 

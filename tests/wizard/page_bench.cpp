@@ -1,5 +1,7 @@
 #include "page_bench.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "frame/app.h"
+#include "kit/visual_manager_2007.h"
 #include "ui_driver.h"
 
 namespace {
@@ -65,7 +68,11 @@ void PrintRounds(const std::string& title, const std::string& unit, int unitsPer
     }
 }
 
-void ReadBenchArguments(int argc, wchar_t** argv, int& units, int& rounds) {
+void StartPageBench(int argc, wchar_t** argv, int& units, int& rounds) {
     if (argc > 1 && std::wcstol(argv[1], nullptr, 10) > 0) units = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
     if (argc > 2 && std::wcstol(argv[2], nullptr, 10) > 0) rounds = static_cast<int>(std::wcstol(argv[2], nullptr, 10));
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    CBCGPVisualManager2007::SetStyle(CBCGPVisualManager2007::VS2007_ObsidianBlack);
+    CBCGPVisualManager::SetDefaultManager<CBCGPVisualManager2007>();
 }

@@ -28,5 +28,6 @@ struct CFigure {
 void PrintRounds(const std::string& title, const std::string& unit, int unitsPerRound, const CFigure& page,
                  const std::vector<CFigure>& baselines);
 
-// The number of units and of rounds from the command line (`bench [units] [rounds]`), or the defaults.
-void ReadBenchArguments(int argc, wchar_t** argv, int& units, int& rounds);
+// The number of units and of rounds from the command line (`bench [units] [rounds]`), or the defaults;
+// and the common controls and the visual manager set up as the program has them.
+void StartPageBench(int argc, wchar_t** argv, int& units, int& rounds);

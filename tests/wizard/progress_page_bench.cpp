@@ -17,7 +17,6 @@
 
 #include "engine/mailstore_tool.h"
 #include "engine/temp_folder.h"
-#include "kit/visual_manager_2007.h"
 #include "merge_des_dlg.h"
 #include "page_bench.h"
 #include "progress_test_pages.h"
@@ -150,11 +149,7 @@ double RunPlainWindow(int items) {
 
 int wmain(int argc, wchar_t** argv) {
     int items = 1000, rounds = 3;
-    ReadBenchArguments(argc, argv, items, rounds);
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    CBCGPVisualManager2007::SetStyle(CBCGPVisualManager2007::VS2007_ObsidianBlack);
-    CBCGPVisualManager::SetDefaultManager<CBCGPVisualManager2007>();
+    StartPageBench(argc, argv, items, rounds);
 
     COwnOutlookStandIn outlook;
     for (std::vector<std::wstring> args : {std::vector<std::wstring>{L"register"},

@@ -20,7 +20,6 @@
 #include "file_dialogs.h"
 #include "first_page.h"
 #include "first_page_ids.h"
-#include "kit/visual_manager_2007.h"
 #include "page_bench.h"
 #include "res/resource.h"
 #include "storejoiner_app.h"
@@ -141,11 +140,7 @@ double RunPlain(const std::vector<std::wstring>& paths) {
 
 int wmain(int argc, wchar_t** argv) {
     int files = 200, rounds = 3;
-    ReadBenchArguments(argc, argv, files, rounds);
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    CBCGPVisualManager2007::SetStyle(CBCGPVisualManager2007::VS2007_ObsidianBlack);
-    CBCGPVisualManager::SetDefaultManager<CBCGPVisualManager2007>();
+    StartPageBench(argc, argv, files, rounds);
 
     CTempFolder folder;
     CChosenFiles chosen;
