@@ -1,5 +1,6 @@
 // A list-view control. Every call is a window message, so another thread of the program may use it
-// while the control's own thread goes on pumping messages.
+// while the control's own thread goes on pumping messages. A new row in a visible report view is
+// redrawn with only what it changed: the rows from it down and the scroll bars whose state moved.
 #pragma once
 
 #include <windows.h>
@@ -34,4 +35,10 @@ public:
         return reinterpret_cast<HIMAGELIST>(
             SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
     }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    LRESULT InsertWithoutFullRedraw(UINT message, WPARAM wParam, LPARAM lParam);
 };

@@ -12,23 +12,43 @@ void CBCGPProgressCtrl::GetRange(int& lower, int& upper) const {
     upper = range.iHigh;
 }
 
+RECT CBCGPProgressCtrl::BarRect(const RECT& client) {
+    // Read from the control's own procedure: this runs on its thread, inside its messages.
+    PBRANGE range{};
+    DefWindowProc(PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    const long long pos = static_cast<int>(DefWindowProc(PBM_GETPOS, 0, 0));
+    const long long span = static_cast<long long>(range.iHigh) - range.iLow;
+    const long long done = span > 0 ? std::clamp<long long>(pos - range.iLow, 0, span) : 0;
+    RECT bar = client;
+    ::InflateRect(&bar, -1, -1);
+    bar.right = span > 0 ? bar.left + static_cast<LONG>((bar.right - bar.left) * done / span) : bar.left;
+    return bar;
+}
+
+void CBCGPProgressCtrl::InvalidateMovedBar(const RECT& client, const RECT& bar) {
+    if (m_paintedBarRight == bar.right) return;
+    RECT moved = client;
+    if (m_paintedBarRight >= 0) {
+        moved.left = std::min(m_paintedBarRight, bar.right);
+        moved.right = std::max(m_paintedBarRight, bar.right);
+    }
+    ::InvalidateRect(m_hWnd, &moved, FALSE);
+}
+
 void CBCGPProgressCtrl::Paint() {
-    PAINTSTRUCT paint;
-    HDC target = ::BeginPaint(m_hWnd, &paint);
     RECT client;
     GetClientRect(&client);
+    const RECT bar = BarRect(client);
+    // A move of the bar that no invalidation covered yet is painted with the rest.
+    InvalidateMovedBar(client, bar);
+    PAINTSTRUCT paint;
+    HDC target = ::BeginPaint(m_hWnd, &paint);
     {
-        CBufferedPaint buffer(target, client);
-        int lower = 0, upper = 0;
-        GetRange(lower, upper);
-        const long long span = static_cast<long long>(upper) - lower;
-        const long long done = span > 0 ? std::clamp<long long>(GetPos() - lower, 0, span) : 0;
-        RECT bar = client;
-        ::InflateRect(&bar, -1, -1);
-        bar.right = span > 0 ? bar.left + static_cast<LONG>((bar.right - bar.left) * done / span) : bar.left;
+        CBufferedPaint buffer(target, paint.rcPaint);
         CBCGPVisualManager::GetInstance()->OnDrawProgressBar(buffer.dc(), client, bar);
     }
     ::EndPaint(m_hWnd, &paint);
+    m_paintedBarRight = bar.right;
 }
 
 LRESULT CBCGPProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -43,11 +63,18 @@ LRESULT CBCGPProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case PBM_SETPOS:
     case PBM_DELTAPOS:
     case PBM_STEPIT: {
-        // The control's own smooth animation is replaced by one full repaint.
+        // The control redraws the part that it thinks changed, at once; the kit's look may have
+        // moved the bar's end elsewhere, so only the strip between where it was painted and where it
+        // is now is added.
         LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        RECT client;
+        GetClientRect(&client);
+        InvalidateMovedBar(client, BarRect(client));
         return result;
     }
+    case WM_SIZE:
+        m_paintedBarRight = -1;
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

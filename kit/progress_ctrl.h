@@ -1,5 +1,6 @@
 // The kit's progress bar: the standard control's range, position and step, drawn by the visual
-// manager. Every call is a window message, so another thread of the program may drive it.
+// manager. Every call is a window message, so another thread of the program may drive it. A change
+// of position repaints only the strip that the bar's end crossed.
 #pragma once
 
 #include <windows.h>
@@ -20,5 +21,11 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The filled part of the track for the current range and position.
+    RECT BarRect(const RECT& client);
+    // Invalidates the strip between the bar's painted end and `bar`'s (all of it when not painted yet).
+    void InvalidateMovedBar(const RECT& client, const RECT& bar);
     void Paint();
+
+    LONG m_paintedBarRight = -1;  // -1: not painted since the last change of size
 };
