@@ -1,5 +1,6 @@
 #include "engine/mailstore_tool.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/temp_folder.h"
@@ -77,4 +78,16 @@ COwnOutlookStandIn::~COwnOutlookStandIn() {
 void WriteTextFile(const std::wstring& path, const std::string& utf8) {
     std::ofstream file(path.c_str(), std::ios::binary);
     file << utf8;
+}
+
+bool RegisterWithOutlookStandIn() {
+    for (std::vector<std::wstring> args : {std::vector<std::wstring>{L"register"},
+                                           {L"outlook", L"set", L"--version", L"16.0", L"--profile", L"Outlook"}}) {
+        CToolResult setup = RunMailstoreTool(args);
+        if (setup.exitCode != 0) {
+            std::fprintf(stderr, "mailstore setup failed: %s\n", setup.err.c_str());
+            return false;
+        }
+    }
+    return true;
 }

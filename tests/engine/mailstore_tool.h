@@ -23,4 +23,8 @@ public:
     const std::wstring m_strKey;
 };
 
+// Registers the layer and sets the Outlook stand-in to version 16.0 with the profile "Outlook";
+// on failure prints the tool's error and returns false.
+bool RegisterWithOutlookStandIn();
+
 void WriteTextFile(const std::wstring& path, const std::string& utf8);

@@ -161,14 +161,7 @@ CTimedCopy TimedMerge(const std::vector<std::wstring>& sources, const std::wstri
 
 int wmain() {
     COwnOutlookStandIn outlook;
-    for (std::vector<std::wstring> args : {std::vector<std::wstring>{L"register"},
-                                           {L"outlook", L"set", L"--version", L"16.0", L"--profile", L"Outlook"}}) {
-        CToolResult setup = RunMailstoreTool(args);
-        if (setup.exitCode != 0) {
-            std::fprintf(stderr, "mailstore setup failed: %s\n", setup.err.c_str());
-            return 1;
-        }
-    }
+    if (!RegisterWithOutlookStandIn()) return 1;
     CTempFolder folder;
     std::vector<std::wstring> sources;
     for (int s = 1; s <= 2; ++s) {

@@ -152,14 +152,7 @@ int wmain(int argc, wchar_t** argv) {
     StartPageBench(argc, argv, items, rounds);
 
     COwnOutlookStandIn outlook;
-    for (std::vector<std::wstring> args : {std::vector<std::wstring>{L"register"},
-                                           {L"outlook", L"set", L"--version", L"16.0", L"--profile", L"Outlook"}}) {
-        CToolResult setup = RunMailstoreTool(args);
-        if (setup.exitCode != 0) {
-            std::fprintf(stderr, "mailstore setup failed: %s\n", setup.err.c_str());
-            return 1;
-        }
-    }
+    if (!RegisterWithOutlookStandIn()) return 1;
     CTempFolder folder, output;
     CTestFirstPage firstPage;
     CTestOptionsPage optionsPage;
