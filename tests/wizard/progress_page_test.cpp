@@ -184,7 +184,7 @@ protected:
     BoxSeen PressAndAnswer(HWND page, int controlId, int answer) {
         auto box = AnswerNextBox(::GetCurrentProcessId(), answer);
         PressButton(page, controlId);
-        PumpUntil([&] { return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kRunTimeoutMs);
+        PumpUntilReady(box, kRunTimeoutMs);
         return box.get();
     }
 
@@ -244,8 +244,7 @@ TEST_F(ProgressPageTest, WholeRunRefusesBackAndCloseWhileRunningThenLogsAndRetur
 
     auto done = AnswerNextBox(::GetCurrentProcessId(), IDOK, kRunTimeoutMs);
     m_page->OpenPauseGate();
-    ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kRunTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
     BoxSeen box = done.get();
     EXPECT_EQ(box.text, L"Merging process for selected PST files has been completed successfully.");
     EXPECT_EQ(box.owner, page);
@@ -303,8 +302,7 @@ TEST_F(ProgressPageTest, StopAnsweredNoGoesOnAndYesEndsTheRunBeforeTheNextSource
 
     auto done = AnswerNextBox(::GetCurrentProcessId(), IDOK, kRunTimeoutMs);
     m_page->OpenPauseGate();
-    ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kRunTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
     EXPECT_EQ(done.get().text, L"Saving process aborted.");
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(page) && m_firstPage.IsWindowVisible(); }, kRunTimeoutMs));
 
@@ -330,8 +328,7 @@ TEST_F(ProgressPageTest, WithoutOutlookTheRunEndsAtOnceAndTheFirstPageComesBackW
     HWND page = OpenProgressPage();
     ASSERT_TRUE(page);
     m_page->OpenSessionGate();
-    ASSERT_TRUE(PumpUntil([&] { return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kRunTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(box, kRunTimeoutMs));
     BoxSeen seen = box.get();
     EXPECT_EQ(seen.text, L"Please install MS Outlook(2000,2003,2007 or higher version) and configured it properly on "
                          L"your system to run application.");
@@ -383,8 +380,7 @@ TEST_F(ProgressPageTest, BackCloseAndHomeRefuseUntilTheEnginesLastCallSoTheRepor
 
     auto done = AnswerNextBox(::GetCurrentProcessId(), IDOK, kRunTimeoutMs);
     m_page->OpenReportGate();
-    ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kRunTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
     EXPECT_EQ(done.get().text, L"Merging process for selected PST files has been completed successfully.");
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(page) && m_firstPage.IsWindowVisible(); }, kRunTimeoutMs));
     EXPECT_FALSE(m_page->IsHeldByEngine());
@@ -457,8 +453,7 @@ TEST_F(ProgressPageTest, APageGivenUpWhileItsRunEndsIsDeletedOnlyAfterItsEngines
             auto done = AnswerNextBox(::GetCurrentProcessId(), IDOK, kRunTimeoutMs);
             options->Page()->OpenSessionGate();
             options->Page()->OpenPauseGate();
-            ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                  kRunTimeoutMs));
+            ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
             EXPECT_EQ(done.get().owner, later);
             ASSERT_TRUE(PumpUntil([&] { return m_firstPage.IsWindowVisible() != 0; }, kRunTimeoutMs));
         }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -11,6 +12,11 @@
 
 // Pumps this thread's messages until `done` holds or the time is up; gives back `done()`.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// Pumps until `result` (a box answered or a driver finished on another thread) is ready.
+template <class T>
+bool PumpUntilReady(const std::future<T>& result, DWORD timeoutMs) {
+    return PumpUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, timeoutMs);
+}
 
 // A visible top-level window of the process with this window text that has a control `controlId`.
 HWND FindTopWindow(DWORD processId, const std::wstring& text, int controlId);

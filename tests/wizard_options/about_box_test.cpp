@@ -145,8 +145,7 @@ TEST(AboutBoxTest, ItIsOwnedByThePageItWasOpenedFromWhichItDisablesAndTheSystemC
         if (c.throughHelpMenu) {
             auto typed = TypeIntoKitPopup({VK_UP, VK_RETURN});
             PressButton(c.page, IDC_BTN_HELP);
-            EXPECT_TRUE(PumpUntil([&] { return driver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                  kTimeoutMs));
+            EXPECT_TRUE(PumpUntilReady(driver, kTimeoutMs));
             EXPECT_TRUE(typed.get());
         } else {
             theApp.ShowAboutBox();

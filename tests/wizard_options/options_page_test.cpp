@@ -64,7 +64,7 @@ protected:
     BoxSeen PressAndAnswer(int id, int answer) {
         auto box = AnswerNextBox(kProcess, answer, kTimeoutMs);
         PressButton(m_page->m_hWnd, id);
-        PumpUntil([&] { return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kTimeoutMs);
+        PumpUntilReady(box, kTimeoutMs);
         return box.get();
     }
 
@@ -429,8 +429,7 @@ TEST_F(OptionsPageTest, NextStartsARealRunThatBuildsTheChosenFileWithItsPassword
 
     auto done = AnswerNextBox(kProcess, IDOK, kTimeoutMs);
     Click(IDC_BTN_NEXT);
-    ASSERT_TRUE(PumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(done, kTimeoutMs));
     BoxSeen box = done.get();
     EXPECT_EQ(box.text, L"Merging process for selected PST files has been completed successfully.");
     ASSERT_TRUE(m_page->m_pProgressPage);
@@ -535,8 +534,7 @@ TEST_F(OptionsPageTest, TheRealFolderBrowserGivesTheChosenFolder) {
         return std::wstring(caption);
     });
     PressButton(page, IDC_OPT_BTN_BROWSE);
-    ASSERT_TRUE(PumpUntil([&] { return driver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          kTimeoutMs));
+    ASSERT_TRUE(PumpUntilReady(driver, kTimeoutMs));
     const std::wstring seen = driver.get();
     EXPECT_EQ(seen.rfind(L"<", 0), std::wstring::npos) << std::string(seen.begin(), seen.end());
     EXPECT_TRUE(PumpUntil([&] { return ControlText(page, IDC_OPT_EDIT_OUTPUT_FOLDER) == directory; }, kTimeoutMs))
