@@ -1,5 +1,6 @@
 #include "launcher_process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,41 @@ JOBOBJECT_BASIC_ACCOUNTING_INFORMATION Accounting(HANDLE job) {
     ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr);
     return info;
 }
+
+std::vector<DWORD> JobProcessIds(HANDLE job) {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 64;
+    std::vector<DWORD> result;
+    if (!::QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) return result;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
+        result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    return result;
+}
+
+BOOL CALLBACK CloseWindowOfJob(HWND hwnd, LPARAM lParam) {
+    const auto* ids = reinterpret_cast<const std::vector<DWORD>*>(lParam);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if (std::find(ids->begin(), ids->end(), owner) != ids->end()) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+// Asks what the launcher started (the shell's folder window, the help viewer) to close, as a user would,
+// and kills only what is still running after the wait: while these shell programs were killed outright,
+// Wine programs started beside them by other tests were seen to die at their start.
+void EndJob(HANDLE job) {
+    constexpr DWORD kCloseWaitMs = 10000;
+    if (Accounting(job).ActiveProcesses > 0) {
+        std::vector<DWORD> ids = JobProcessIds(job);
+        ::EnumWindows(&CloseWindowOfJob, reinterpret_cast<LPARAM>(&ids));
+        for (ULONGLONG until = ::GetTickCount64() + kCloseWaitMs; ::GetTickCount64() < until; ::Sleep(50))
+            if (Accounting(job).ActiveProcesses == 0) break;
+    }
+    if (Accounting(job).ActiveProcesses > 0) ::TerminateJobObject(job, 1);
+}
 }  // namespace
 
 LauncherRun::LauncherRun() : m_folder(UniqueFolder()), m_log(m_folder / L"recorded.log") {
@@ -63,7 +99,7 @@ LauncherRun::LauncherRun() : m_folder(UniqueFolder()), m_log(m_folder / L"record
 
 LauncherRun::~LauncherRun() {
     if (m_job) {
-        ::TerminateJobObject(m_job, 1);
+        EndJob(m_job);
         ::CloseHandle(m_job);
     }
     if (m_process.hProcess) {
@@ -150,15 +186,9 @@ DWORD LauncherRun::OtherProcessCount() const {
 }
 
 std::vector<std::wstring> LauncherRun::RunningProgramNames() const {
-    struct {
-        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-        ULONG_PTR more[63];
-    } ids{};
-    ids.list.NumberOfAssignedProcesses = 64;
     std::vector<std::wstring> names;
-    if (!::QueryInformationJobObject(m_job, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) return names;
-    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    for (DWORD id : JobProcessIds(m_job)) {
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
         if (!process) continue;
         wchar_t path[MAX_PATH];
         DWORD length = MAX_PATH;
