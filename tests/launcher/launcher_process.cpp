@@ -56,6 +56,14 @@ JOBOBJECT_BASIC_ACCOUNTING_INFORMATION Accounting(HANDLE job) {
     return info;
 }
 
+// Waits up to `waitMs` for every process of the job to end; true when none runs any more.
+bool WaitUntilJobEmpty(HANDLE job, DWORD waitMs) {
+    for (ULONGLONG until = ::GetTickCount64() + waitMs;; ::Sleep(50)) {
+        if (Accounting(job).ActiveProcesses == 0) return true;
+        if (::GetTickCount64() >= until) return false;
+    }
+}
+
 std::vector<DWORD> JobProcessIds(HANDLE job) {
     struct {
         JOBOBJECT_BASIC_PROCESS_ID_LIST list;
@@ -67,6 +75,18 @@ std::vector<DWORD> JobProcessIds(HANDLE job) {
     for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i)
         result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
     return result;
+}
+
+// Whether the process with this id runs and belongs to the job. Wine may list a process of the job
+// that has ended, and give its id to a new process (another test's) at once.
+bool RunsInJob(HANDLE job, DWORD id) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, id);
+    if (!process) return false;
+    BOOL inJob = FALSE;
+    const bool runs =
+        ::IsProcessInJob(process, job, &inJob) && inJob && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return runs;
 }
 
 BOOL CALLBACK CloseWindowOfJob(HWND hwnd, LPARAM lParam) {
@@ -82,13 +102,11 @@ BOOL CALLBACK CloseWindowOfJob(HWND hwnd, LPARAM lParam) {
 // Wine programs started beside them by other tests were seen to die at their start.
 void EndJob(HANDLE job) {
     constexpr DWORD kCloseWaitMs = 10000;
-    if (Accounting(job).ActiveProcesses > 0) {
-        std::vector<DWORD> ids = JobProcessIds(job);
-        ::EnumWindows(&CloseWindowOfJob, reinterpret_cast<LPARAM>(&ids));
-        for (ULONGLONG until = ::GetTickCount64() + kCloseWaitMs; ::GetTickCount64() < until; ::Sleep(50))
-            if (Accounting(job).ActiveProcesses == 0) break;
-    }
-    if (Accounting(job).ActiveProcesses > 0) ::TerminateJobObject(job, 1);
+    if (WaitUntilJobEmpty(job, 0)) return;
+    std::vector<DWORD> ids = JobProcessIds(job);
+    std::erase_if(ids, [job](DWORD id) { return !RunsInJob(job, id); });
+    ::EnumWindows(&CloseWindowOfJob, reinterpret_cast<LPARAM>(&ids));
+    if (!WaitUntilJobEmpty(job, kCloseWaitMs)) ::TerminateJobObject(job, 1);
 }
 }  // namespace
 
@@ -172,8 +190,7 @@ bool LauncherRun::WaitForExit(DWORD* exitCode) const {
 }
 
 std::vector<std::wstring> LauncherRun::StartedPrograms() const {
-    for (ULONGLONG until = ::GetTickCount64() + kWaitMs; ::GetTickCount64() < until; ::Sleep(50))
-        if (Accounting(m_job).ActiveProcesses == 0) break;
+    WaitUntilJobEmpty(m_job, kWaitMs);
     std::vector<std::wstring> started;
     std::ifstream log(m_log, std::ios::binary);
     for (std::string line; std::getline(log, line);) started.push_back(FromUtf8(line));
