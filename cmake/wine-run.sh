@@ -10,19 +10,4 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-
-# Every program run through here writes something when it fails (a test program its header, the tool
-# its message). Under load, Wine now and then ends a process with code 1 while it is still starting,
-# before the program's own code runs, and nothing is written: that start is made once more.
-out=$(mktemp); err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
-/usr/lib/wine/wine64 "$@" >"$out" 2>"$err"
-rc=$?
-if [ "$rc" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
-  echo "wine-run.sh: $1 ended with code $rc before it wrote anything; starting it once more" >&2
-  /usr/lib/wine/wine64 "$@" >"$out" 2>"$err"
-  rc=$?
-fi
-cat "$out"
-cat "$err" >&2
-exit "$rc"
+exec perl "$(dirname "$0")/run-and-retry.pl" /usr/lib/wine/wine64 "$@"

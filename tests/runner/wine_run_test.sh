@@ -1,0 +1,38 @@
+#!/bin/bash
+# Usage: wine_run_test.sh <wine-run.sh> <line_then_hang.exe> <silent_failure.exe>
+# Runs inside the test session (its Wine prefix and display come from the environment).
+set -u
+runner=$1 hang=$2 silent=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# 1. A program that writes a line and then hangs: the line is out while it still runs, so a test
+#    killed at its time limit shows what it wrote. Killed here as ctest kills it: the whole group.
+setsid "$runner" "$hang" >"$work/hang.out" 2>"$work/hang.err" &
+group=$!
+seen=0
+for _ in $(seq 1200); do
+  grep -q "line written before the hang" "$work/hang.out" 2>/dev/null && { seen=1; break; }
+  kill -0 "$group" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$group" 2>/dev/null || fail "the hanging program ended by itself"
+kill -KILL -- -"$group" 2>/dev/null
+wait "$group" 2>/dev/null
+[ "$seen" -eq 1 ] || fail "its line did not show while it ran (stdout: '$(cat "$work/hang.out")', stderr: '$(cat "$work/hang.err")')"
+
+# 2. A program that fails at every start without writing: started twice, then its code is passed on,
+#    with one line on stderr that names that code.
+"$runner" "$silent" "Z:$work/starts.txt" >"$work/silent.out" 2>"$work/silent.err"
+rc=$?
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+starts=$(grep -c started "$work/starts.txt" 2>/dev/null)
+[ "${starts:-0}" -eq 2 ] || fail "started ${starts:-0} times, expected 2"
+[ ! -s "$work/silent.out" ] || fail "stdout not empty: $(cat "$work/silent.out")"
+retries=$(grep -c "ended with code 3 before it wrote anything; starting it once more" "$work/silent.err")
+[ "$retries" -eq 1 ] || fail "expected one retry line naming code 3, stderr was: $(cat "$work/silent.err")"
+
+[ "$failures" -eq 0 ] && echo "wine runner: both cases passed"
+exit $((failures > 0))
