@@ -21,12 +21,14 @@ CDispatchVariant NewFolderClass(const std::wstring& itemClass) {
 
 }  // namespace
 
-long CollectFolderPaths(CMergeHost& page, const CDispatchDriver& folder, int bRoot) {
+long CollectFolderPaths(CMergeHost& page, const CDispatchDriver& folder, int bRoot, std::vector<long>* itemCounts) {
     if (folder.IsEmpty()) throw CDispatchException(E_POINTER);
     CDispatchDriver walked(folder);
     if (bRoot == 1) {
         page.m_arrFolderPaths.push_back(FolderPathText(walked));
-        page.m_nTotalItems += FolderItemCount(walked);
+        const long items = FolderItemCount(walked);
+        page.m_nTotalItems += items;
+        if (itemCounts) itemCounts->push_back(items);
     }
     CDispatchDriver subfolders(FolderSubfolderList(walked));
     const long count = CollectionCount(subfolders);
@@ -36,7 +38,8 @@ long CollectFolderPaths(CMergeHost& page, const CDispatchDriver& folder, int bRo
         long items = FolderItemCount(subfolder);
         page.m_arrFolderPaths.push_back(path);
         page.m_nTotalItems += items;
-        CollectFolderPaths(page, subfolder, 0);
+        if (itemCounts) itemCounts->push_back(items);
+        CollectFolderPaths(page, subfolder, 0, itemCounts);
     }
     return page.m_nTotalItems;
 }

@@ -26,14 +26,17 @@ void EndSessionWithPauses(CMergeHost& page, const CDispatchDriver& session) {
     page.Pause(kSessionPause);
 }
 
-void DropTopLevelDeletedItems(CMergeHost& page, const std::wstring& sourceRoot) {
+// Drops the path and, at the same place, its item count.
+void DropTopLevelDeletedItems(CMergeHost& page, const std::wstring& sourceRoot, std::vector<long>& itemCounts) {
     std::vector<std::wstring>& paths = page.m_arrFolderPaths;
     if (paths.size() < 2) return;
     std::wstring expected = sourceRoot;
     if (expected.empty() || expected.back() != L'\\') expected += L'\\';
     expected += L"Deleted Items";
     auto found = std::find(paths.begin(), paths.end(), expected);
-    if (found != paths.end()) paths.erase(found);
+    if (found == paths.end()) return;
+    itemCounts.erase(itemCounts.begin() + (found - paths.begin()));
+    paths.erase(found);
 }
 
 // Why a source whose preparation failed is skipped, after its path in the log row.
@@ -49,7 +52,7 @@ const wchar_t* SkipReason(ESourcePath found, bool opened) {
         break;
     }
     return opened ? L" skipped: its folder tree could not be read."
-                  : L" skipped: the file could not be opened (missing, damaged or password protected).";
+                  : L" skipped: the file could not be opened (damaged or password protected).";
 }
 
 class CRoadRun {
@@ -141,6 +144,7 @@ private:
     // Steps of one source row; false when its preparation failed and it was skipped.
     bool ProcessSource(int row) {
         CSourceRun source;
+        std::vector<long> itemCounts;  // beside m_arrFolderPaths: each folder's items as counted
         source.m_strPath = m_settings.m_pPstList->GetItemText(row, 0);
         const std::wstring sizeText = m_settings.m_pPstList->GetItemText(row, 1);
         const CDispatchDriver& session = *m_page.m_pSourceSession;
@@ -178,7 +182,7 @@ private:
             m_page.m_arrFolderPaths.clear();
             m_page.m_nTotalItems = 0;
             Log(L"Finding total number of email items in source pst file.");
-            m_page.m_nTotalItems = CollectFolderPaths(m_page, top, 1);
+            m_page.m_nTotalItems = CollectFolderPaths(m_page, top, 1, &itemCounts);
             Log(L"Total number of emails found in source pst file: " + std::to_wstring(m_page.m_nTotalItems));
         } catch (...) {
             // The source is skipped; the log names it and says why, so the report shows it.
@@ -194,14 +198,17 @@ private:
         m_page.SetProgressStep(1);
 
         if (m_road.m_bAppliesDeletedItemsRule && m_settings.m_bExcludeDeletedItems == 1)
-            DropTopLevelDeletedItems(m_page, source.m_strRootPath);
+            DropTopLevelDeletedItems(m_page, source.m_strRootPath, itemCounts);
 
         Log(L"Copying emails item from source file to destination pst file.");
         const size_t folders = m_page.m_arrFolderPaths.size();
         size_t i = 0;
         for (; i < folders && m_settings.m_bRunning != 0; ++i)
             if (!m_road.m_pfnCopyFolder(m_page, source, m_page.m_arrFolderPaths[i])) m_bStopCutWorkShort = true;
-        if (i < folders) m_bStopCutWorkShort = true;
+        // Folders that the Stop kept the loop from reaching took nothing away if they hold no items.
+        if (std::any_of(itemCounts.begin() + std::ptrdiff_t(std::min(i, itemCounts.size())), itemCounts.end(),
+                        [](long items) { return items > 0; }))
+            m_bStopCutWorkShort = true;
 
         SetCopyDonePosition(ECopyDonePosition::BeforeCopyDoneRow);
         Log(L"Copying emails item from source file to destination pst file done.");
@@ -257,7 +264,8 @@ private:
     const CNewPstName m_name;
     CDispatchDriver m_destHeld;  // what m_road.m_eDestination says, from the open to the logoff
     int m_nJoinCounter = 0;
-    bool m_bStopCutWorkShort = false;  // a source not reached, or a folder or item pass ended by the flag
+    // A source not reached, or a folder or item pass ended by the flag with counted items unhandled.
+    bool m_bStopCutWorkShort = false;
 };
 
 }  // namespace

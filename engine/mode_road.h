@@ -50,9 +50,9 @@ struct CModeRoad {
 };
 
 // Returns 1 when the run reached its end with the new file made, 0 when the new file could not be
-// made, when a Stop left work undone (a source not reached, a folder or item pass cut short), or
-// when no source could be read. A Stop after the last source's items were all handled is not
-// counted against the run.
+// made, when a Stop left work undone (a source not reached, or a folder or item pass that ended with
+// counted items still unhandled), or when no source could be read. A Stop after the last source's
+// items were all handled is not counted against the run, even when folders without items were left.
 int RunModeRoad(CMergeHost& page, const std::wstring& outputFolder, const std::wstring& password,
                 const CModeRoad& road);
 

@@ -74,7 +74,7 @@ TEST_F(MergeEndToEnd, APasswordProtectsTheNewFileAndAProtectedSourceIsSkippedByN
 
     ASSERT_EQ(Run(), 1u);
 
-    EXPECT_TRUE(LogHas(locked + L" skipped: the file could not be opened (missing, damaged or password protected)."));
+    EXPECT_TRUE(LogHas(locked + L" skipped: the file could not be opened (damaged or password protected)."));
     EXPECT_NE(RunMailstoreTool({L"dump", NewPath()}).exitCode, 0u) << "the new file does not open without its password";
     json::Value made = DumpStore(NewPath(), L"new-pw");
     EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), (std::vector<std::wstring>{L"Seen"}));

@@ -255,7 +255,7 @@ TEST_F(MergeRun, SourcesThatCannotBeOpenedAreSkippedAndARunWithNothingReadIsAbor
         {L"C:\\missing.pst", L" skipped: the file no longer exists."},
         {L"C:\\mail", L" skipped: the path names a folder, not a file."},
         {L"\\\\gone\\share\\a.pst", L" skipped: the file cannot be reached."},
-        {L"C:\\locked.pst", L" skipped: the file could not be opened (missing, damaged or password protected)."},
+        {L"C:\\locked.pst", L" skipped: the file could not be opened (damaged or password protected)."},
     };
     for (const auto& [path, reason] : skips) host.sources.rows.push_back({path, L"10"});
     EXPECT_EQ(Run(), 0u);

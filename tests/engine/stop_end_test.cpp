@@ -8,7 +8,10 @@ using Texts = std::vector<std::wstring>;
 
 // Where the Stop lands: at the n-th pause of the run, or right after the item with this subject was
 // saved. Two sources, profile attach on, pauses in order: first source's logoff (1, 2), second
-// source's logoff (3, 4), profile session (5, 6), destination logoff (7, 8).
+// source's logoff (3, 4), profile session (5, 6), destination logoff (7, 8). Folders without items
+// stand after the last folder with items of each source, as Outbox and Junk do in real mailboxes:
+// those the Stop keeps the folder loop from reaching take nothing away; an empty folder before one
+// with items does not hide that one. The second source's Deleted Items, excluded, holds an item.
 struct StopPoint {
     const char* name;
     int atPause;           // 0: not at a pause
@@ -32,7 +35,10 @@ const StopPoint kStopPoints[] = {
 
 class StoppedRun : public ModeRunFixture, public testing::WithParamInterface<std::tuple<int, StopPoint>> {
 protected:
-    StoppedRun() : ModeRunFixture(std::get<0>(GetParam()), L"new.pst") { host.settings.m_bAddToProfile = 1; }
+    StoppedRun() : ModeRunFixture(std::get<0>(GetParam()), L"new.pst") {
+        host.settings.m_bAddToProfile = 1;
+        host.settings.m_bExcludeDeletedItems = 1;
+    }
     const StopPoint& Point() const { return std::get<1>(GetParam()); }
     // The folder of the new file that a source's folder went to.
     FakeFolder* Made(int source, const std::wstring& name) const {
@@ -47,10 +53,15 @@ TEST_P(StoppedRun, EndsAbortedOnlyWhenTheStopLeftWorkUndone) {
     FakeFolder& inbox = one.top->Add(L"Inbox");
     inbox.AddItem(L"a1", L"1");
     inbox.AddItem(L"a2", L"2");
+    one.top->Add(L"Outbox");
     one.top->Add(L"Work").AddItem(L"w", L"3");
-    FakeFolder& notes = Source(L"C:\\two.pst", L"Two").top->Add(L"Notes");
+    FakeStore& two = Source(L"C:\\two.pst", L"Two");
+    two.top->Add(L"Deleted Items").AddItem(L"d", L"6");  // excluded, so never to be handled
+    FakeFolder& notes = two.top->Add(L"Notes");
     notes.AddItem(L"b1", L"4");
     notes.AddItem(L"b2", L"5");
+    two.top->Add(L"Outbox");
+    two.top->Add(L"Junk").Add(L"Old");
     const StopPoint& point = Point();
     int pauses = 0;
     host.onEvent = [&](const std::wstring& event) {
@@ -71,6 +82,8 @@ TEST_P(StoppedRun, EndsAbortedOnlyWhenTheStopLeftWorkUndone) {
     if (point.completed) {
         EXPECT_EQ(Made(0, L"Inbox")->Subjects(), (Texts{L"a1", L"a2"}));
         EXPECT_EQ(Made(0, L"Work")->Subjects(), (Texts{L"w"}));
+        EXPECT_NE(Made(1, L"Outbox"), nullptr) << "the folders without items are mirrored all the same";
+        EXPECT_NE(Made(1, L"Junk") ? Made(1, L"Junk")->Child(L"Old") : nullptr, nullptr);
     }
     EXPECT_EQ(library.attachments.size(), 1u) << "the attach step runs after a Stop too";
     EXPECT_EQ(host.Count(L"pause:2000"), point.secondNotes.empty() ? 6 : 8) << "every logoff reached still runs";
