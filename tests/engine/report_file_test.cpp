@@ -63,6 +63,24 @@ TEST(WriteReportFile, AFileThatCannotBeCreatedIsIgnored) {
     EXPECT_FALSE(FileExists(folder.File(longName))) << "a path of 260 characters is not opened";
 }
 
+// The disk fills up while the report is written: Linux's /dev/full refuses every write with "no
+// space left". The report ends where the write failed instead of reading and writing every row.
+TEST(WriteReportFile, AWriteThatFailsEndsTheReportThereAndReturns) {
+    class CCountingHost : public CRecordingHost {
+    public:
+        int reads = 0;
+        std::wstring GetLogRowText(int row) override {
+            ++reads;
+            return CRecordingHost::GetLogRowText(row);
+        }
+    } host;
+    const int rows = 20000;  // about 1.5 MB of text, far more than one write's buffer
+    host.log.assign(rows, std::wstring(30, L'r'));
+    EXPECT_NO_THROW(WriteReportFile(host, L"Z:\\dev\\full"));
+    EXPECT_GT(host.reads, 0);
+    EXPECT_LT(host.reads, rows) << "rows were still read after the disk had refused a write";
+}
+
 TEST(SettleNewPstName, TakenNamesGetANumberInFrontCountingFromZero) {
     CTempFolder folder;
     const std::wstring name = L"Morvex_Merge_Based.pst";
