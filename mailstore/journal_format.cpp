@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "mailstore/store_error.h"
@@ -166,6 +168,15 @@ PropertyValue ReadValue(Reader& r) {
     }
 }
 
+// An id that no writer gives: none (or the top folder's, for a folder), or one past kLastId, after
+// which no id could follow.
+void CheckId(uint32_t id, uint32_t least, const char* record) {
+    if (id < least) throw Malformed(std::string(record) + " holds the id " + std::to_string(id) + ", which no writer gives");
+    if (id > kLastId)
+        throw Malformed(std::string(record) + " holds the id " + std::to_string(id) + ", past the last id a store gives (" +
+                        std::to_string(kLastId) + ")");
+}
+
 void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
     if (first != (type == kStoreInfo)) throw Malformed("the store record is missing or repeated");
     switch (type) {
@@ -179,8 +190,9 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
         break;
     case kFolderAdd: {
         uint32_t id = r.U32();
+        CheckId(id, 2, "a folder record");
         Folder* parent = content.FolderById(r.U32());
-        if (!parent || id < 2 || content.FolderById(id)) throw Malformed("a folder record names an unknown parent or a used id");
+        if (!parent || content.FolderById(id)) throw Malformed("a folder record names an unknown parent or a used id");
         std::wstring name = r.Text();
         std::wstring cls = r.Text();
         content.AddFolder(*parent, std::move(name), std::move(cls), id);
@@ -188,8 +200,9 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
     }
     case kItemPut: {
         uint32_t id = r.U32();
+        CheckId(id, 1, "an item record");
         Folder* folder = content.FolderById(r.U32());
-        if (!folder || id == 0) throw Malformed("an item record names an unknown folder");
+        if (!folder) throw Malformed("an item record names an unknown folder");
         uint32_t count = r.U32();
         std::vector<ItemData::Entry> entries;
         entries.reserve(std::min<size_t>(count, r.Left() / kLeastPropertyBytes));
@@ -215,20 +228,101 @@ bool ZerosFrom(const Bytes& file, size_t from) {
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// Whether the bytes from `pos` on are what a write cut short leaves: part of one record, perhaps
-// followed by zeros where the file system had allotted space that was never written. A record
-// whose head is whole and checks out may run past the end of the file or fail its own check only
-// when nothing but zeros follows it; a head that is cut short or fails its check may be followed
-// by nothing but zeros. Anything else is damage.
-bool TornFrom(const Bytes& file, size_t pos) {
+// CRC-32 arithmetic, so that the check value of any stretch of a span follows from two running
+// values over the span: crc(A B) = crc(A) x^(8 |B|) + crc(B), modulo the CRC's polynomial (the way
+// zlib combines two check values). Polynomials are held bit-reflected: bit 31 is x^0.
+constexpr uint32_t kCrcPolynomial = 0xEDB88320;
+
+constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 1u << 31; bit; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = (b & 1) ? (b >> 1) ^ kCrcPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(8 2^k) modulo the polynomial, for each k: x^8, x^16, x^32, ...
+constexpr std::array<uint32_t, 64> kBytePowers = [] {
+    std::array<uint32_t, 64> powers{};
+    powers[0] = 1u << (31 - 8);
+    for (size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModP(powers[k - 1], powers[k - 1]);
+    return powers;
+}();
+
+// x^(8 n) modulo the polynomial: what a check value is multiplied by when n bytes follow.
+uint32_t ByteShift(uint64_t n) {
+    uint32_t result = 1u << 31;  // x^0
+    for (size_t k = 0; n; n >>= 1, ++k)
+        if (n & 1) result = MultiplyModP(kBytePowers[k], result);
+    return result;
+}
+
+// The check value of any stretch of file[begin, end) from running check values kept every kStep
+// bytes: each takes at most 2 kStep bytes of checking and a few dozen multiplications, however
+// long the stretch, so that looking for whole records at every byte of a span stays linear.
+class SpanCrc {
+public:
+    SpanCrc(const Bytes& file, size_t begin, size_t end) : data_(file.data()), begin_(begin) {
+        running_.reserve((end - begin) / kStep + 1);
+        running_.push_back(0);
+        for (size_t at = begin; end - at >= kStep; at += kStep)
+            running_.push_back(RtlComputeCrc32(running_.back(), data_ + at, kStep));
+    }
+    uint32_t Of(size_t from, size_t to) const { return Before(to) ^ MultiplyModP(ByteShift(to - from), Before(from)); }
+
+private:
+    static constexpr size_t kStep = 64;
+    // The check value of file[begin, at).
+    uint32_t Before(size_t at) const {
+        const size_t step = (at - begin_) / kStep;
+        return RtlComputeCrc32(running_[step], data_ + begin_ + step * kStep, static_cast<INT>((at - begin_) % kStep));
+    }
+    const uint8_t* data_;
+    size_t begin_;
+    std::vector<uint32_t> running_;
+};
+
+// Where the first whole record (its head and payload both matching their check values) starts
+// within file[from, end of file), or 0 when none does.
+size_t FirstWholeRecord(const Bytes& file, size_t from) {
+    if (file.size() - from < kRecordOverhead) return 0;
+    const SpanCrc crc(file, from, file.size());
+    for (size_t at = from; file.size() - at >= kRecordOverhead; ++at) {
+        const uint8_t* head = file.data() + at;
+        const uint32_t length = ReadU32(head);
+        if (length > kMaxRecordPayload || kRecordOverhead + length > file.size() - at) continue;
+        if (ReadU32(head + 8) != Crc(head, 8)) continue;
+        const size_t payload = at + kRecordHead;
+        if (ReadU32(head + kRecordHead + length) == crc.Of(payload, payload + length)) return at;
+    }
+    return 0;
+}
+
+// Why the bytes from `pos` on, which do not start with a whole record, are not what a write cut
+// short leaves, or nothing when they are. Such a write leaves part of one record, perhaps followed
+// by zeros where the file system had allotted space that was never written:
+// - a head cut short, or a head (whatever it holds) with nothing but zeros after it;
+// - a head that matches its check value and whose length runs past the end of the file, when no
+//   whole record starts anywhere in the span that it claims;
+// - a head that matches its check value and whose record ends inside the file but fails its own
+//   check, when the zeros reach back into that record: its check value and all after it are zeros.
+// Anything else is damage.
+std::optional<std::string> TailDamage(const Bytes& file, size_t pos) {
     const size_t left = file.size() - pos;
-    if (left < kRecordHead || ZerosFrom(file, pos + kRecordHead)) return true;
+    if (left < kRecordHead || ZerosFrom(file, pos + kRecordHead)) return std::nullopt;
     const uint8_t* head = file.data() + pos;
-    if (ReadU32(head + 8) != Crc(head, 8)) return false;
+    if (ReadU32(head + 8) != Crc(head, 8)) return "its head does not match its check value";
     const uint32_t length = ReadU32(head);
-    if (length > kMaxRecordPayload) return false;
-    const size_t whole = kRecordOverhead + length;
-    return whole > left || ZerosFrom(file, pos + whole);
+    if (length > kMaxRecordPayload)
+        return "its length, " + std::to_string(length) + " bytes, is more than a record may hold";
+    if (kRecordOverhead + length > left) {
+        if (const size_t whole = FirstWholeRecord(file, pos + 1))
+            return "its length runs past the end of the file, over the whole record at byte " + std::to_string(whole);
+        return std::nullopt;
+    }
+    if (!ZerosFrom(file, pos + kRecordHead + length)) return "its payload does not match its check value";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -334,8 +428,9 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
         const uint32_t length = whole ? ReadU32(head) : 0;
         if (!whole || ReadU32(head + kRecordHead + length) != Crc(head + kRecordHead, length)) {
             // Only a write cut short is dropped; the next write then starts where it began.
-            if (TornFrom(file, pos)) { loaded.tornTail = true; break; }
-            throw StoreError(at + L".");
+            const std::optional<std::string> damage = TailDamage(file, pos);
+            if (!damage) { loaded.tornTail = true; break; }
+            throw StoreError(at + L" (" + std::wstring(damage->begin(), damage->end()) + L").");
         }
         try {
             Reader r(head + kRecordHead, length);

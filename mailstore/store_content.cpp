@@ -39,9 +39,23 @@ std::wstring NewFolderFault(const Folder& parent, std::wstring_view name) {
     return {};
 }
 
+std::wstring StoreContent::NewItemIdFault() const {
+    if (nextItemId_ > kLastId) return L"the store has given its last item id, " + std::to_wstring(kLastId) + L".";
+    return {};
+}
+
+std::wstring StoreContent::NewFolderIdFault() const {
+    if (nextFolderId_ > kLastId) return L"the store has given its last folder id, " + std::to_wstring(kLastId) + L".";
+    return {};
+}
+
 Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id) {
     if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);
-    if (id == 0) id = nextFolderId_;
+    if (id == 0) {
+        if (std::wstring fault = NewFolderIdFault(); !fault.empty()) throw StoreError(fault);
+        id = nextFolderId_;
+    }
+    if (id > kLastId) throw StoreError(L"folder id " + std::to_wstring(id) + L" is past the last one a store gives");
     if (folders_.count(id)) throw StoreError(L"folder id " + std::to_wstring(id) + L" is used twice");
     auto folder = std::make_unique<Folder>();
     folder->id = id;
@@ -69,7 +83,9 @@ uint32_t StoreContent::PutItem(Folder& folder, ItemData data, uint32_t id) {
             it->second.first->items[it->second.second].data = std::move(data);
             return id;
         }
+        if (id > kLastId) throw StoreError(L"item id " + std::to_wstring(id) + L" is past the last one a store gives");
     } else {
+        if (std::wstring fault = NewItemIdFault(); !fault.empty()) throw StoreError(fault);
         id = nextItemId_;
     }
     folder.items.push_back(StoredItem{id, std::move(data)});

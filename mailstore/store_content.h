@@ -36,6 +36,11 @@ struct Folder {
 // and shallow enough for the recursive JSON forms of the tool on a default thread stack.
 inline constexpr uint32_t kMaxFolderDepth = 250;
 
+// The last id a folder or an item is given: each new one takes the one after the highest so far,
+// so an id past this one could have none after it. The reader takes a larger id for damage, and
+// no writer gives one.
+inline constexpr uint32_t kLastId = 0xFFFFFFFE;
+
 // Why no folder of this name can be made below the parent, or empty when one can: a name must not
 // be empty, must not hold a backslash (two folders would share one path text) and the folder must
 // not lie deeper than kMaxFolderDepth.
@@ -59,15 +64,19 @@ public:
     const Folder& Top() const { return *top_; }
 
     // Adds a folder with the next free id (or the given one, when replaying a file). Throws
-    // StoreError with the NewFolderFault text when no such folder can be made.
+    // StoreError with the NewFolderFault text when no such folder can be made, and when the next
+    // id (or the given one) is past kLastId.
     Folder& AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id = 0);
     Folder* FolderById(uint32_t id) const;
 
     // Puts an item into a folder: replaces the item of that id, or appends a new one (id 0 takes
-    // the next free id). Returns the id.
+    // the next free id). Returns the id. Throws StoreError when the new id is past kLastId.
     uint32_t PutItem(Folder& folder, ItemData data, uint32_t id = 0);
     uint32_t NextItemId() const { return nextItemId_; }
     uint32_t NextFolderId() const { return nextFolderId_; }
+    // Why no new item (or folder) can be added, or empty when one can: the next id is past kLastId.
+    std::wstring NewItemIdFault() const;
+    std::wstring NewFolderIdFault() const;
 
     // Adds the standard folders that a new file holds.
     void AddStandardFolders();

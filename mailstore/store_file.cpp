@@ -206,6 +206,8 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
     if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);
     if (parent.FindChild(name))
         throw StoreError(L"A folder named \"" + name + L"\" exists already in \"" + PathOf(parent) + L"\".");
+    if (std::wstring fault = content_.NewFolderIdFault(); !fault.empty())
+        throw StoreError(L"The folder cannot be made in \"" + PathOf(parent) + L"\": " + fault);
     // The record is written before the folder joins the tree, so a failed write leaves both unchanged.
     Folder probe;
     probe.id = content_.NextFolderId();
@@ -224,6 +226,9 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
 
 uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
     CheckOpen();
+    // A new item's id is checked before its record is written: the reader refuses an id past the last.
+    if (std::wstring fault = content_.NewItemIdFault(); id == 0 && !fault.empty())
+        throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault);
     const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
     try {

@@ -1,7 +1,9 @@
 // Crafted store files with valid check values: deep folder trees, impossible password rounds,
-// folder names no writer makes, an older format. Each fails cleanly or, at the limit, works.
+// folder names and ids no writer makes, record heads and last records that no write cut short
+// leaves, an older format. Each fails cleanly or, at the limit, works.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -40,8 +42,11 @@ public:
         return *parent;
     }
     Folder& NewFolder(Folder& parent, const std::wstring& name) {
+        return FolderWithId(parent, name, static_cast<uint32_t>(folders_.size() + 2));
+    }
+    Folder& FolderWithId(Folder& parent, const std::wstring& name, uint32_t id) {
         auto f = std::make_unique<Folder>();
-        f->id = static_cast<uint32_t>(folders_.size() + 2);
+        f->id = id;
         f->name = name;
         f->parent = &parent;
         Add(journal::FolderRecord(*f));
@@ -49,6 +54,7 @@ public:
         return *folders_.back();
     }
     void Item(Folder& folder, mailstore::ItemData data) { Add(journal::ItemRecord(folder, {++items_, std::move(data)})); }
+    void ItemWithId(Folder& folder, uint32_t id, mailstore::ItemData data) { Add(journal::ItemRecord(folder, id, data)); }
     Folder& Top() { return top_; }
 
     std::vector<uint8_t> bytes;
@@ -149,6 +155,64 @@ std::vector<uint8_t> ItemHolding(double real) {
     return c.bytes;
 }
 
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A note as a writer stores one, with its class.
+mailstore::ItemData Note(const std::wstring& subject) {
+    mailstore::ItemData d;
+    d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
+    d.Set(mailstore::prop::kSubject, subject);
+    return d;
+}
+
+// A store of 40 folders and 287 items, one record each after the store record.
+std::vector<uint8_t> ManyRecords() {
+    Crafted c(L"Many");
+    for (int f = 0; f < 40; ++f) {
+        Folder& folder = c.NewFolder(c.Top(), L"Folder " + std::to_wstring(f));
+        for (int i = 0; i < (f < 7 ? 8 : 7); ++i) c.Item(folder, Note(L"Item " + std::to_wstring(i) + L" of folder " + std::to_wstring(f)));
+    }
+    return c.bytes;
+}
+
+// That store with the head of its 24th record given a length that runs to the end of the file and
+// `past` bytes beyond, its check value made to match the new length.
+std::vector<uint8_t> LongHead(uint32_t past) {
+    std::vector<uint8_t> b = ManyRecords();
+    size_t at = 16;
+    for (int r = 1; r < 24; ++r) at += journal::kRecordOverhead + U32At(b, at);
+    PutU32At(b, at, static_cast<uint32_t>(b.size() - at - journal::kRecordOverhead) + past);
+    PutU32At(b, at + 8, RtlComputeCrc32(0, b.data() + at, 8));
+    return b;
+}
+
+// That store with a bit flipped in the byte `fromEnd` bytes before its end (in its last record),
+// and zeros appended.
+std::vector<uint8_t> LastRecordFlipped(size_t fromEnd, size_t zeros) {
+    std::vector<uint8_t> b = ManyRecords();
+    b[b.size() - fromEnd] ^= 0x04;
+    b.resize(b.size() + zeros, 0);
+    return b;
+}
+
+std::vector<uint8_t> ItemWithId(uint32_t id) {
+    Crafted c(L"Ids");
+    c.ItemWithId(c.NewFolder(c.Top(), L"Inbox"), id, Note(L"crafted"));
+    return c.bytes;
+}
+
+std::vector<uint8_t> FolderWithId(uint32_t id) {
+    Crafted c(L"Ids");
+    c.FolderWithId(c.Top(), L"Inbox", id);
+    return c.bytes;
+}
+
 std::vector<uint8_t> OfVersion(uint32_t version) {
     std::vector<uint8_t> b = ChainOf(1);
     for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
@@ -167,6 +231,20 @@ const CraftedCase kCrafted[] = {
     {"NoPasswordRounds", [] { return Rounds(0); }, "asks for 0 rounds"},
     {"InfiniteNumber", [] { return ItemHolding(std::numeric_limits<double>::infinity()); }, "not finite"},
     {"UndefinedNumber", [] { return ItemHolding(std::nan("")); }, "not finite"},
+    {"HeadLengthToTheEndOverWholeRecords", [] { return LongHead(0); }, "is damaged (its payload does not match its check value)"},
+    {"HeadLengthPastTheEndOverWholeRecords", [] { return LongHead(1); },
+     "is damaged (its length runs past the end of the file, over the whole record at byte"},
+    {"HeadLengthFarPastTheEndOverWholeRecords", [] { return LongHead(1000000); },
+     "is damaged (its length runs past the end of the file, over the whole record at byte"},
+    {"LastRecordWithAFlippedPayloadBit", [] { return LastRecordFlipped(6, 0); }, "is damaged (its payload does not match its check value)"},
+    {"LastRecordWithAFlippedCheckBit", [] { return LastRecordFlipped(1, 0); }, "is damaged (its payload does not match its check value)"},
+    {"FlippedLastRecordFollowedByZeros", [] { return LastRecordFlipped(6, 4096); }, "is damaged (its payload does not match its check value)"},
+    {"ItemIdAtTheTop", [] { return ItemWithId(0xFFFFFFFF); },
+     "an item record holds the id 4294967295, past the last id a store gives (4294967294)"},
+    {"FolderIdAtTheTop", [] { return FolderWithId(0xFFFFFFFF); },
+     "a folder record holds the id 4294967295, past the last id a store gives (4294967294)"},
+    {"ItemIdZero", [] { return ItemWithId(0); }, "an item record holds the id 0, which no writer gives"},
+    {"FolderIdOfTheTopFolder", [] { return FolderWithId(1); }, "a folder record holds the id 1, which no writer gives"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
     {"NewerFormatVersion", [] { return OfVersion(3); }, "unknown format version 3"},
 };
@@ -190,5 +268,65 @@ TEST_P(MailstoreCraftedFile, FailsToOpenWithAClearMessageAndStaysUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreCraftedFile, testing::ValuesIn(kCrafted),
                          [](const testing::TestParamInfo<CraftedCase>& i) { return std::string(i.param.name); });
+
+// A head of the largest length whose record runs past the end of the file, and in its span a
+// crafted head every 12 bytes, each matching its check value and each claiming a record that ends
+// inside the file but whose payload fails its check: no whole record lies in the span, so it is a
+// write cut short, and looking for one at each of its 16 million bytes takes linear time.
+TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeAndDropped) {
+    TempFolder temp;
+    Crafted c(L"Dense");
+    std::vector<uint8_t>& b = c.bytes;
+    const size_t pos = b.size();
+    const size_t end = pos + journal::kRecordOverhead + journal::kMaxRecordPayload - 1;
+    b.resize(end, 0x11);
+    for (size_t at = pos; at + 2 * journal::kRecordOverhead <= end; at += 12) {
+        PutU32At(b, at, at == pos ? journal::kMaxRecordPayload : static_cast<uint32_t>(end - at - journal::kRecordOverhead - 1));
+        PutU32At(b, at + 4, 3);
+        PutU32At(b, at + 8, RtlComputeCrc32(0, b.data() + at, 8));
+    }
+    const std::wstring path = temp.File(L"dense.pst");
+    WriteBytes(path, b);
+    const auto start = std::chrono::steady_clock::now();
+    auto store = mailstore::StoreFile::Open(path, std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(store->Top().subfolders.empty() && store->Top().items.empty()) << "only the store record is whole";
+    EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+// A file whose folder and item ids are the last a store gives opens, and its item saves again; a
+// new item or folder, which would need the id after, is refused before anything is written.
+TEST(MailstoreCraftedStore, AStoreAtItsLastIdsRefusesNewItemsAndFoldersAndWritesNothing) {
+    TempFolder temp;
+    PrivateOutlook outlook;
+    Apartment apartment;
+    const std::wstring path = temp.File(L"top.pst");
+    Crafted c(L"Top");
+    c.ItemWithId(c.FolderWithId(c.Top(), L"Inbox", mailstore::kLastId), mailstore::kLastId, Note(L"last"));
+    WriteBytes(path, c.bytes);
+    {
+        Ref session = NewSession();
+        OpenStore(session.get(), path);
+        Ref inbox = MethodObject(session.get(), id::kFolderByPath, {Var::Text(L"\\\\Top\\Inbox")});
+        ASSERT_TRUE(inbox);
+        Ref items = GetObject(inbox.get(), id::kItems);
+        Ref item = MethodObject(items.get(), id::kCreate, {Var::Text(L"IPM.Note")});
+        CallResult save = Method(item.get(), id::kSave);
+        EXPECT_EQ(save.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(save.exception, L"The item cannot be saved in \"\\\\Top\\Inbox\": the store has given its last item id, 4294967294.");
+        CallResult made = Method(GetObject(inbox.get(), id::kSubfolders).get(), id::kCreate, {Var::Text(L"New"), Var::Missing()});
+        EXPECT_EQ(made.hr, DISP_E_EXCEPTION);
+        EXPECT_EQ(made.exception, L"The folder cannot be made in \"\\\\Top\\Inbox\": the store has given its last folder id, 4294967294.");
+        EXPECT_EQ(GetLong(items.get(), id::kCount), 1);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "nothing was written";
+        // The item that has the last id saves again under it.
+        Ref last = GetObject(items.get(), id::kEntry, {Var::I4(1)});
+        ASSERT_EQ(Put(last.get(), id::kFlagB, Var::Bool(true)).hr, S_OK);
+        EXPECT_EQ(Method(last.get(), id::kSave).hr, S_OK);
+    }
+    ToolRun dump = RunTool({L"dump", path});
+    EXPECT_EQ(dump.exitCode, 0u) << dump.err;
+    EXPECT_NE(dump.out.find("\"flagB\": true"), std::string::npos) << dump.out;
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Seeded damage over a small store: every damaged file either opens with exactly the records
-// before a tail that a write cut short can leave, or fails as damaged; none crashes, hangs or
-// changes.
+// Seeded damage over a small store: every damaged file opens with exactly the records before a
+// tail that a write cut short can leave, or fails as damaged when no such write can leave it; none
+// crashes, hangs or changes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,9 +13,12 @@
 #include <random>
 #include <thread>
 
+#include "mailstore/journal_format.h"
 #include "mailstore/store_error.h"
 #include "mailstore/store_file.h"
 #include "mailstore_test_support.h"
+
+extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 using namespace mstest;
 using mailstore::Folder;
@@ -85,7 +88,7 @@ std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
     return starts;
 }
 
-enum class Kind { Truncate, FlipBit, RandomBytes, ZeroTail, LengthField, Append };
+enum class Kind { Truncate, FlipBit, RandomBytes, ZeroTail, LengthField, Append, LongHead, FlipThenZeros };
 
 const char* KindName(Kind k) {
     switch (k) {
@@ -95,24 +98,38 @@ const char* KindName(Kind k) {
     case Kind::ZeroTail: return "zero-filled tail";
     case Kind::LengthField: return "length field changed";
     case Kind::Append: return "garbage appended";
+    case Kind::LongHead: return "length to or past the end, head check recomputed";
+    case Kind::FlipThenZeros: return "bit flipped, zeros after the record";
     }
     return "?";
 }
+
+// What a damaged file must do: open with the records before the damage, because a write cut short
+// can leave it (unless the damage reaches into the store record), or fail as damaged.
+enum class Expect { CutOff, Damage };
 
 struct Variant {
     Kind kind;
     std::vector<uint8_t> bytes;
     std::string detail;
+    Expect expect;
 };
+
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
 
 std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vector<size_t>& starts) {
     std::mt19937 random(20261214);
     auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     std::vector<Variant> out;
-    auto add = [&out](Kind k, std::vector<uint8_t> b, std::string detail) { out.push_back({k, std::move(b), std::move(detail)}); };
+    auto add = [&out](Kind k, std::vector<uint8_t> b, std::string detail, Expect e = Expect::Damage) {
+        out.push_back({k, std::move(b), std::move(detail), e});
+    };
     for (int i = 0; i < 40; ++i) {
         size_t keep = below(good.size());
-        add(Kind::Truncate, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(keep)), "keep " + std::to_string(keep));
+        add(Kind::Truncate, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(keep)), "keep " + std::to_string(keep),
+            Expect::CutOff);
     }
     for (int i = 0; i < 80; ++i) {
         std::vector<uint8_t> b = good;
@@ -130,7 +147,7 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
         std::vector<uint8_t> b = good;
         size_t at = below(b.size());
         std::fill(b.begin() + static_cast<long>(at), b.end(), 0);
-        add(Kind::ZeroTail, std::move(b), "from " + std::to_string(at));
+        add(Kind::ZeroTail, std::move(b), "from " + std::to_string(at), Expect::CutOff);
     }
     // Every record's length: one more, one less, past the end of the file, the largest, any.
     for (size_t r = 0; r + 1 < starts.size(); ++r) {
@@ -138,15 +155,45 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
         for (uint32_t changed : {length + 1, length - 1, static_cast<uint32_t>(good.size()), 0xFFFFFFFFu,
                                  static_cast<uint32_t>(random())}) {
             std::vector<uint8_t> b = good;
-            for (int k = 0; k < 4; ++k) b[starts[r] + k] = static_cast<uint8_t>(changed >> (8 * k));
+            PutU32At(b, starts[r], changed);
             add(Kind::LengthField, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed));
         }
     }
+    // Zeros appended are space allotted but never written, as are up to 11 bytes of anything (a head
+    // cut short); more bytes of garbage are not.
     for (int i = 0; i < 20; ++i) {
         std::vector<uint8_t> b = good;
         size_t n = 1 + below(40);
         for (size_t j = 0; j < n; ++j) b.push_back(i % 4 == 0 ? 0 : static_cast<uint8_t>(below(256)));
-        add(Kind::Append, std::move(b), std::to_string(n) + " bytes");
+        add(Kind::Append, std::move(b), std::to_string(n) + " bytes", i % 4 == 0 || n < 12 ? Expect::CutOff : Expect::Damage);
+    }
+    // Every record's head given a length that runs to the end of the file, one byte past it, or the
+    // largest, with its check value made to match: a write cut short only when the record is the last
+    // (no whole record lies in the span that the head claims) and it runs past the end.
+    const size_t last = starts.size() - 2;
+    for (size_t r = 0; r <= last; ++r) {
+        const uint32_t toEnd = static_cast<uint32_t>(good.size() - starts[r] - kRecordOverhead);
+        for (uint32_t changed : {toEnd, toEnd + 1, mailstore::journal::kMaxRecordPayload}) {
+            if (changed == U32At(good, starts[r])) continue;
+            std::vector<uint8_t> b = good;
+            PutU32At(b, starts[r], changed);
+            PutU32At(b, starts[r] + 8, RtlComputeCrc32(0, b.data() + starts[r], 8));
+            add(Kind::LongHead, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed),
+                r == last && changed > toEnd ? Expect::CutOff : Expect::Damage);
+        }
+    }
+    // Every record with a bit flipped in its payload or in its check value, and every record after it
+    // zeroed: the zeros do not reach back into the damaged record. For the last record, the zeros are
+    // appended.
+    for (size_t r = 0; r <= last; ++r) {
+        const size_t payload = starts[r] + 12, check = starts[r + 1] - 4;
+        for (size_t at : {payload + below(check - payload), check + below(4)}) {
+            std::vector<uint8_t> b = good;
+            b[at] ^= static_cast<uint8_t>(1u << below(8));
+            std::fill(b.begin() + static_cast<long>(starts[r + 1]), b.end(), 0);
+            if (r == last) b.resize(b.size() + 64, 0);
+            add(Kind::FlipThenZeros, std::move(b), "record " + std::to_string(r) + " at " + std::to_string(at));
+        }
     }
     return out;
 }
@@ -263,12 +310,12 @@ TEST(MailstoreStoreDamage, EveryDamagedFileOpensWithTheRecordsBeforeATornTailOrF
         ASSERT_TRUE(o.finished) << "the open did not finish in time";
         EXPECT_TRUE(StateOf(path) == before) << "opening must not change the file";
 
-        const bool tail = v.kind == Kind::Truncate || v.kind == Kind::ZeroTail;
+        const bool tail = v.expect == Expect::CutOff;
         if (o.opened) {
             ++opened;
             // Only the record the damage starts in, and all after it, may be dropped; and that only
-            // for a tail a write cut short can leave, or in the last record.
-            EXPECT_TRUE(tail || record + 1 >= records) << "damage before the last record was read as a shorter store";
+            // for a tail a write cut short can leave.
+            EXPECT_TRUE(tail) << "damage was read as a shorter store";
             ASSERT_GE(record, 1u) << "a store without its store record opened";
             EXPECT_EQ(o.summary, prefix[record]) << "the store must hold exactly the records before the damage";
         } else {

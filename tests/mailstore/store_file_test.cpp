@@ -69,33 +69,56 @@ TEST(MailstoreStoreFile, TornLastWriteLeavesTheEarlierContentReadableAndWritable
     }
 }
 
-TEST(MailstoreStoreFile, GarbageLastRecordIsDroppedButDamageBeforeTheEndIsReported) {
-    TempFolder temp;
-    Written w = StoreWithThreeSaves(temp);
-    std::vector<uint8_t> bytes = ReadBytes(w.path);
-    // A last record whose checksum does not match (a sector that never reached the disk).
-    std::vector<uint8_t> badTail = bytes;
-    badTail[w.sizes[1] + 14] ^= 0x5A;
-    const std::wstring tail = temp.File(L"tail.pst");
-    WriteBytes(tail, badTail);
-    EXPECT_EQ(Subjects(*StoreFile::Open(tail, std::nullopt), L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
-    // The same with zeros after it, as a crash can leave space that was allotted but never written.
-    badTail.resize(badTail.size() + 4096, 0);
-    DeleteFileW(tail.c_str());
-    WriteBytes(tail, badTail);
-    EXPECT_EQ(Subjects(*StoreFile::Open(tail, std::nullopt), L"Inbox"), (std::vector<std::wstring>{L"first", L"second"}));
-    // The same damage in a record with others after it is corruption, not a torn write.
-    std::vector<uint8_t> badMiddle = bytes;
-    badMiddle[w.sizes[0] + 14] ^= 0x5A;
-    const std::wstring middle = temp.File(L"middle.pst");
-    WriteBytes(middle, badMiddle);
+// Opening fails as damaged and leaves the file as it was.
+void ExpectDamaged(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    DeleteFileW(path.c_str());
+    WriteBytes(path, bytes);
     try {
-        StoreFile::Open(middle, std::nullopt);
-        ADD_FAILURE() << "a damaged record before the end must not open";
+        StoreFile::Open(path, std::nullopt);
+        ADD_FAILURE() << "a damaged record must not open";
     } catch (const StoreError& e) {
         EXPECT_NE(e.message().find(L"damaged"), std::wstring::npos);
     }
-    EXPECT_EQ(ReadBytes(middle), badMiddle);
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+std::vector<std::wstring> InboxOf(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    DeleteFileW(path.c_str());
+    WriteBytes(path, bytes);
+    return Subjects(*StoreFile::Open(path, std::nullopt), L"Inbox");
+}
+
+TEST(MailstoreStoreFile, ALastRecordEndingInZerosIsDroppedButAFlippedBitIsReportedWherever) {
+    TempFolder temp;
+    Written w = StoreWithThreeSaves(temp);
+    const std::vector<uint8_t> bytes = ReadBytes(w.path);
+    const std::vector<std::wstring> firstTwo{L"first", L"second"};
+    const std::wstring tail = temp.File(L"tail.pst");
+    // A last record whose end never reached the disk: its last payload bytes and check value read
+    // as zeros, perhaps with more zeros after them where the file system had allotted space.
+    std::vector<uint8_t> unwritten = bytes;
+    std::fill(unwritten.end() - 10, unwritten.end(), 0);
+    EXPECT_EQ(InboxOf(tail, unwritten), firstTwo);
+    unwritten.resize(unwritten.size() + 4096, 0);
+    EXPECT_EQ(InboxOf(tail, unwritten), firstTwo);
+    // Only its check value unwritten.
+    std::vector<uint8_t> noCheck = bytes;
+    std::fill(noCheck.end() - 4, noCheck.end(), 0);
+    EXPECT_EQ(InboxOf(tail, noCheck), firstTwo);
+    // A flipped bit in the last record's payload or in its check value is damage, not a write cut
+    // short, and so it is when zeros follow that do not reach back into the record.
+    for (size_t at : {w.sizes[1] + 14, bytes.size() - 5, bytes.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::vector<uint8_t> flipped = bytes;
+        flipped[at] ^= 0x10;
+        ExpectDamaged(tail, flipped);
+        flipped.resize(flipped.size() + 4096, 0);
+        ExpectDamaged(tail, flipped);
+    }
+    // Damage in a record with others after it is corruption, not a torn write.
+    std::vector<uint8_t> badMiddle = bytes;
+    badMiddle[w.sizes[0] + 14] ^= 0x5A;
+    ExpectDamaged(temp.File(L"middle.pst"), badMiddle);
 }
 
 TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
