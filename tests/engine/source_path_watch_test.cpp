@@ -5,18 +5,11 @@
 
 #include <functional>
 
+#include "engine/mailstore_tool.h"
 #include "engine/source_path_watch.h"
 #include "engine/temp_folder.h"
 
 namespace {
-
-void PutFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr));
-    CloseHandle(file);
-}
 
 // The listed file and two others beside it, all written an hour ago.
 struct Files {
@@ -26,8 +19,8 @@ struct Files {
 class SourcePathWatch : public testing::Test {
 protected:
     SourcePathWatch() {
-        PutFile(f.path, "listed");
-        PutFile(f.older, "older");
+        WriteTextFile(f.path, "listed");
+        WriteTextFile(f.older, "older");
         SetWrittenAnHourAgo(f.path);
         SetWrittenAnHourAgo(f.older);
     }
@@ -98,13 +91,13 @@ const WindowCase kWindowCases[] = {
     {"DeletedAndANewFileWritten",
      [](const Files& f) {
          DeleteAtOnce(f);
-         PutFile(f.path, "new");
+         WriteTextFile(f.path, "new");
      },
      ESourceAfterOpen::Made},
     {"RenamedAwayAndANewFileRenamedIn",
      [](const Files& f) {
          ASSERT_TRUE(MoveFileW(f.path.c_str(), f.aside.c_str()));
-         PutFile(f.path + L".new-0", "new");
+         WriteTextFile(f.path + L".new-0", "new");
          ASSERT_TRUE(MoveFileW((f.path + L".new-0").c_str(), f.path.c_str()));
      },
      ESourceAfterOpen::Made},
@@ -134,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourcePathWindow, testing::ValuesIn(kWindowCases
 TEST_F(SourcePathWatch, AMadeFileReplacedBeforeItsDeletionIsLeftAlone) {
     ASSERT_EQ(watch.Check(path), ESourcePath::File);
     ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
-    PutFile(path, "made");
+    WriteTextFile(path, "made");
     ASSERT_EQ(watch.AfterOpen(path), ESourceAfterOpen::Made);
     const std::wstring madeAside = folder.File(L"made-aside.pst");
     ASSERT_TRUE(MoveFileW(path.c_str(), madeAside.c_str()));
@@ -146,7 +139,7 @@ TEST_F(SourcePathWatch, AMadeFileReplacedBeforeItsDeletionIsLeftAlone) {
 
 TEST_F(SourcePathWatch, WithNoCheckOfItsOwnNothingIsToldAndNothingDeleted) {
     ASSERT_TRUE(DeleteFileW(path.c_str()));
-    PutFile(path, "new");
+    WriteTextFile(path, "new");
     EXPECT_EQ(watch.AfterOpen(path), ESourceAfterOpen::Kept);
     watch.DeleteMade(path);
     EXPECT_TRUE(FileExists(path));

@@ -73,6 +73,10 @@ Texts TempFilesBeside(const std::wstring& path) {
     return names;
 }
 
+const char* ModeName(int mode) { return mode == MODE_JOIN ? "Join" : "Merge"; }
+
+std::string OneModeTestName(const testing::TestParamInfo<int>& info) { return ModeName(info.param); }
+
 const std::string kNoFile = "<no file>";
 
 std::string BytesOrNoFile(const std::wstring& path) { return FileExists(path) ? ReadFileBytes(path) : kNoFile; }
@@ -162,13 +166,14 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
     }
 }
 
-// A store kept elsewhere and moved onto the path in the window, once the listed file was moved aside:
-// the open finds an existing store there, so it is merged, and its file is left as it was.
+// Runs of one mode, Merge or Join.
 class OneModeRun : public EndToEndRun, public testing::WithParamInterface<int> {
 protected:
     OneModeRun() : EndToEndRun(GetParam()) { host.settings.m_strOutputName = L"new.pst"; }
 };
 
+// A store kept elsewhere and moved onto the path in the window, once the listed file was moved aside:
+// the open finds an existing store there, so it is merged, and its file is left as it was.
 class StoreMovedOntoSourcePath : public OneModeRun {};
 
 TEST_P(StoreMovedOntoSourcePath, BetweenCheckAndOpenIsMergedAndLeftAsItWas) {
@@ -222,20 +227,14 @@ TEST_P(DeletedWithItsNameKept, BetweenCheckAndOpenLeavesNothingAtThePath) {
                 testing::Contains(L"One"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DeletedWithItsNameKept, testing::Values(MODE_MERGE, MODE_JOIN),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == MODE_JOIN ? "Join" : "Merge");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, DeletedWithItsNameKept, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
 
-INSTANTIATE_TEST_SUITE_P(Modes, StoreMovedOntoSourcePath, testing::Values(MODE_MERGE, MODE_JOIN),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == MODE_JOIN ? "Join" : "Merge");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, StoreMovedOntoSourcePath, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VanishedSource, testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN), testing::ValuesIn(kGoneCases)),
     [](const testing::TestParamInfo<std::tuple<int, GoneCase>>& info) {
-        return std::string(std::get<0>(info.param) == MODE_JOIN ? "Join_" : "Merge_") + std::get<1>(info.param).name;
+        return std::string(ModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
 
 }  // namespace
