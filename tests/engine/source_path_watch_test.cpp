@@ -3,8 +3,6 @@
 // the open made is ever deleted.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "engine/mailstore_tool.h"
 #include "engine/source_path_watch.h"
 #include "engine/temp_folder.h"
