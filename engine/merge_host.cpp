@@ -4,11 +4,10 @@ bool CMergeHost::CreateRedemptionSession(CDispatchDriver& session) {
     return session.CreateDispatch(L"Redemption.RDOSession");
 }
 
-ESourcePath CMergeHost::FindSourcePath(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ESourcePath::Folder : ESourcePath::File;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ESourcePath::Missing
-                                                                          : ESourcePath::Unreachable;
+ESourcePath CMergeHost::FindSourcePath(const std::wstring& path) { return m_sourcePathWatch.Check(path); }
+
+ESourceAfterOpen CMergeHost::FindSourceAfterOpen(const std::wstring& path) {
+    return m_sourcePathWatch.AfterOpen(path);
 }
+
+void CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) { m_sourcePathWatch.DeleteMade(path); }

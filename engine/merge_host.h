@@ -10,15 +10,8 @@
 #include <vector>
 
 #include "engine/merge_settings.h"
+#include "engine/source_path_watch.h"
 #include "frame/dispatch_driver.h"
-
-// What a source path names when its source is about to be opened.
-enum class ESourcePath {
-    File,         // an existing file: the library may open it
-    Missing,      // nothing (the file was deleted or moved after it was listed)
-    Folder,       // a folder
-    Unreachable,  // the file system cannot say (a drive or share that cannot be reached, no access)
-};
 
 class CMergeHost {
 public:
@@ -60,9 +53,15 @@ public:
     // Binds a new, empty dispatch object to a new "Redemption.RDOSession" object; false when that
     // fails. The page keeps this default; tests put their library doubles here.
     virtual bool CreateRedemptionSession(CDispatchDriver& session);
-    // What is at a source path now, as the file system says. The page keeps this default; tests
-    // whose library doubles hold their files in memory answer for those files here.
+    // What is at a source path now, as the file system says. The page keeps these three defaults;
+    // tests whose library doubles hold their files in memory answer for those files here.
     virtual ESourcePath FindSourcePath(const std::wstring& path);
+    // Once the library's open of a path that FindSourcePath found as a file has returned: what is
+    // there now, against what that check found (Kept when the check was not the default's).
+    virtual ESourceAfterOpen FindSourceAfterOpen(const std::wstring& path);
+    // After the logoff that followed an open which made the file at a source path: deletes that
+    // file, if it is still the one there.
+    virtual void DeleteSourceMadeByOpen(const std::wstring& path);
 
     // Storage that belongs to the engine during a run.
     CDispatchDriver* m_pSourceSession = nullptr;
@@ -74,4 +73,7 @@ public:
     std::map<std::wstring, long>::iterator m_itFoundKey = m_mapItemKeys.end();
     // Sources whose preparation failed in the last run, so the run's end can say so.
     int m_nSkippedSources = 0;
+
+private:
+    CSourcePathWatch m_sourcePathWatch;
 };

@@ -156,12 +156,21 @@ private:
         Log(L"Session logon for :" + source.m_strPath);
         // The library would make a new, empty store at a path where no file is, so only an existing
         // file is passed to it; anything else goes on as a source that could not be opened.
-        const ESourcePath found = m_page.FindSourcePath(source.m_strPath);
+        ESourcePath found = m_page.FindSourcePath(source.m_strPath);
         CDispatchDriver store;
+        bool openMadeFile = false;
         if (found == ESourcePath::File) {
             CDispatchVariant missing = CDispatchVariant::Missing();
             store = SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(),
                                         missing.Ptr());
+            // A file that went between the check and the open has vanished all the same, even when
+            // the open made a new store in its place; that store goes once the logoff lets go of it.
+            const ESourceAfterOpen after = m_page.FindSourceAfterOpen(source.m_strPath);
+            if (after != ESourceAfterOpen::Kept) {
+                store.ReleaseDispatch();
+                found = ESourcePath::Missing;
+                openMadeFile = after == ESourceAfterOpen::Made;
+            }
         }
         CheckOpenedStore(session);
         Log(L"Session logon for :" + source.m_strPath + L"done");
@@ -189,6 +198,7 @@ private:
             Log(source.m_strPath + SkipReason(found, opened));
             m_page.Pause(kSessionPause);
             SessionEnd(session);
+            if (openMadeFile) m_page.DeleteSourceMadeByOpen(source.m_strPath);
             return false;
         }
 

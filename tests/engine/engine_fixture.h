@@ -28,6 +28,9 @@ protected:
         host.findSourcePath = [this](const std::wstring& path) {
             return library.File(path) ? ESourcePath::File : ESourcePath::Missing;
         };
+        host.findSourceAfterOpen = [this](const std::wstring& path) {
+            return library.File(path) ? ESourceAfterOpen::Kept : ESourceAfterOpen::Gone;
+        };
     }
     ~EngineFixture() override {
         delete host.m_pSourceSession;

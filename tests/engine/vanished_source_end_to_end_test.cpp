@@ -1,14 +1,26 @@
 // A listed source that is no longer a file when its turn comes, in Merge and Join runs through the
 // real message-store layer (which would make a new, empty store at a path where no file is): the
-// source is skipped by name, nothing appears at its path, and the other sources are merged.
+// source is skipped by name, nothing appears at its path, and the other sources are merged. That
+// holds also when the file goes in the window between the check of its path and the library's open;
+// a store that was moved onto the path in that window is an existing one, and is merged.
 #include "engine/end_to_end_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
 
 namespace {
 
 namespace json = mailstore::json;
 using Texts = std::vector<std::wstring>;
 
-enum class EGone { DeletedBeforeTheRun, DeletedDuringTheRun, ReplacedByAFolder };
+enum class EGone {
+    DeletedBeforeTheRun,
+    DeletedDuringTheRun,
+    ReplacedByAFolder,
+    DeletedBetweenCheckAndOpen,
+    RenamedAwayBetweenCheckAndOpen,
+};
 
 struct GoneCase {
     const char* name;
@@ -22,6 +34,8 @@ const GoneCase kGoneCases[] = {
     {"DeletedBeforeTheRun", EGone::DeletedBeforeTheRun, L" skipped: the file no longer exists."},
     {"DeletedDuringTheRun", EGone::DeletedDuringTheRun, L" skipped: the file no longer exists."},
     {"ReplacedByAFolder", EGone::ReplacedByAFolder, L" skipped: the path names a folder, not a file."},
+    {"DeletedBetweenCheckAndOpen", EGone::DeletedBetweenCheckAndOpen, L" skipped: the file no longer exists."},
+    {"RenamedAwayBetweenCheckAndOpen", EGone::RenamedAwayBetweenCheckAndOpen, L" skipped: the file no longer exists."},
 };
 
 std::string OneItemSource(const char* subject) {
@@ -46,6 +60,43 @@ bool IsEmptyFolder(const std::wstring& path) {
     return empty;
 }
 
+// Names in the folder of the path that the store layer gives its temporary files beside it.
+Texts TempFilesBeside(const std::wstring& path) {
+    Texts names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L".new-*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do names.push_back(found.cFileName);
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return names;
+}
+
+const char* ModeName(int mode) { return mode == MODE_JOIN ? "Join" : "Merge"; }
+
+std::string OneModeTestName(const testing::TestParamInfo<int>& info) { return ModeName(info.param); }
+
+const std::string kNoFile = "<no file>";
+
+std::string BytesOrNoFile(const std::wstring& path) { return FileExists(path) ? ReadFileBytes(path) : kNoFile; }
+
+// Deletes the file as Windows deletes now: its name goes at once, the file once its last handle is
+// closed. (A plain DeleteFileW under Wine keeps the name until then, as Windows did before.)
+void DeleteAtOnce(const std::wstring& path, const std::wstring& aside) {
+    ASSERT_TRUE(MoveFileW(path.c_str(), aside.c_str()));
+    ASSERT_TRUE(DeleteFileW(aside.c_str()));
+}
+
+// Runs the action right after the path's check has answered as the file system does, before the library's open.
+void BetweenCheckAndOpen(CRecordingHost& host, const std::wstring& path, std::function<void()> action) {
+    host.findSourcePath = [&host, path, action](const std::wstring& checked) {
+        const ESourcePath found = host.CMergeHost::FindSourcePath(checked);
+        if (checked == path) action();
+        return found;
+    };
+}
+
 class VanishedSource : public EndToEndRun, public testing::WithParamInterface<std::tuple<int, GoneCase>> {
 protected:
     VanishedSource() : EndToEndRun(std::get<0>(GetParam())) { host.settings.m_strOutputName = L"new.pst"; }
@@ -56,18 +107,34 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
     const GoneCase& c = std::get<1>(GetParam());
     const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
     const std::wstring gone = MakeSource(L"gone.pst", OneItemSource("Gone"));
-    MakeSource(L"three.pst", OneItemSource("Three"));
+    const std::wstring three = MakeSource(L"three.pst", OneItemSource("Three"));
+    const std::wstring movedAway = folder.File(L"moved-away.pst");
+    const std::wstring deletedAside = folder.File(L"deleted-aside.pst");
+    const std::string goneBytes = ReadFileBytes(gone);
     // The file was there when it was listed (its size is in the list) and is gone when its turn comes.
-    auto removeIt = [&] {
+    switch (c.how) {
+    case EGone::DeletedBeforeTheRun:
         ASSERT_TRUE(DeleteFileW(gone.c_str()));
-        if (c.how == EGone::ReplacedByAFolder) ASSERT_TRUE(CreateDirectoryW(gone.c_str(), nullptr));
-    };
-    if (c.how == EGone::DeletedDuringTheRun)
+        break;
+    case EGone::ReplacedByAFolder:
+        ASSERT_TRUE(DeleteFileW(gone.c_str()));
+        ASSERT_TRUE(CreateDirectoryW(gone.c_str(), nullptr));
+        break;
+    case EGone::DeletedDuringTheRun:
         host.onLogRow = [&](const std::wstring& row) {
-            if (row == one + L" processing completed...") removeIt();
+            if (row == one + L" processing completed...") {
+                ASSERT_TRUE(DeleteFileW(gone.c_str()));
+            }
         };
-    else
-        removeIt();
+        break;
+    case EGone::DeletedBetweenCheckAndOpen:
+        BetweenCheckAndOpen(host, gone, [gone, deletedAside] { DeleteAtOnce(gone, deletedAside); });
+        break;
+    case EGone::RenamedAwayBetweenCheckAndOpen:
+        BetweenCheckAndOpen(host, gone, [gone, movedAway] { ASSERT_TRUE(MoveFileW(gone.c_str(), movedAway.c_str())); });
+        break;
+    }
+    const std::string oneBytes = ReadFileBytes(one), threeBytes = ReadFileBytes(three);
 
     ASSERT_EQ(Run(), 1u);
 
@@ -75,7 +142,13 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
         EXPECT_TRUE(IsEmptyFolder(gone)) << "nothing is made in the folder";
     else
         EXPECT_EQ(GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES) << "no new store at the path";
+    EXPECT_EQ(TempFilesBeside(gone), Texts{}) << "nor a temporary file of one";
+    EXPECT_TRUE(ReadFileBytes(one) == oneBytes && ReadFileBytes(three) == threeBytes) << "the others are unchanged";
+    EXPECT_TRUE(BytesOrNoFile(movedAway) == (c.how == EGone::RenamedAwayBetweenCheckAndOpen ? goneBytes : kNoFile))
+        << "a file moved away is unchanged";
+    EXPECT_FALSE(FileExists(deletedAside)) << "a deleted file is gone";
     EXPECT_TRUE(LogHas(gone + c.reason));
+    EXPECT_FALSE(LogHas(gone + L" processing completed..."));
     EXPECT_EQ(host.events[host.events.size() - 2],
               L"message:Merging process for selected PST files has been completed successfully.\n\n1 of the selected "
               L"PST files could not be read and were skipped; the report names them.");
@@ -93,10 +166,75 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
     }
 }
 
+// Runs of one mode, Merge or Join.
+class OneModeRun : public EndToEndRun, public testing::WithParamInterface<int> {
+protected:
+    OneModeRun() : EndToEndRun(GetParam()) { host.settings.m_strOutputName = L"new.pst"; }
+};
+
+// A store kept elsewhere and moved onto the path in the window, once the listed file was moved aside:
+// the open finds an existing store there, so it is merged, and its file is left as it was.
+class StoreMovedOntoSourcePath : public OneModeRun {};
+
+TEST_P(StoreMovedOntoSourcePath, BetweenCheckAndOpenIsMergedAndLeftAsItWas) {
+    const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
+    const std::wstring path = MakeSource(L"two.pst", OneItemSource("Listed"));
+    const std::wstring other = folder.File(L"elsewhere.pst");
+    WriteTextFile(other + L".json", OneItemSource("Moved"));
+    CToolResult make = RunMailstoreTool({L"make", other, other + L".json"});
+    ASSERT_EQ(make.exitCode, 0u) << make.err;
+    SetWrittenAnHourAgo(other);  // as a store that is moved about was written long before
+    const std::string otherBytes = ReadFileBytes(other);
+    const std::wstring listedAside = folder.File(L"listed-aside.pst");
+    BetweenCheckAndOpen(host, path, [other, path, listedAside] {
+        ASSERT_TRUE(MoveFileW(path.c_str(), listedAside.c_str()));
+        ASSERT_TRUE(MoveFileW(other.c_str(), path.c_str()));
+    });
+
+    ASSERT_EQ(Run(), 1u);
+
+    EXPECT_TRUE(BytesOrNoFile(path) == otherBytes) << "the moved store is left as it was";
+    EXPECT_TRUE(LogHas(path + L" processing completed..."));
+    EXPECT_EQ(host.events[host.events.size() - 2],
+              L"message:Merging process for selected PST files has been completed successfully.");
+    const json::Value made = DumpStore(NewPath());
+    if (GetParam() == MODE_JOIN) {
+        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"0_ONE.PST/Inbox")), (Texts{L"One"}));
+        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"1_TWO.PST/Inbox")), (Texts{L"Moved"}));
+    } else {
+        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), (Texts{L"One", L"Moved"}));
+    }
+}
+
+// A file deleted in the window where its name stays until the check's handle lets it go (Wine; and
+// Windows before its deletion made names go at once): the library finds it still there, and what
+// holds wherever names go is that nothing is made at the path, which is empty once the run is over.
+class DeletedWithItsNameKept : public OneModeRun {};
+
+TEST_P(DeletedWithItsNameKept, BetweenCheckAndOpenLeavesNothingAtThePath) {
+    const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
+    const std::wstring gone = MakeSource(L"gone.pst", OneItemSource("Gone"));
+    const std::string oneBytes = ReadFileBytes(one);
+    BetweenCheckAndOpen(host, gone, [gone] { ASSERT_TRUE(DeleteFileW(gone.c_str())); });
+
+    ASSERT_EQ(Run(), 1u);
+
+    EXPECT_FALSE(FileExists(gone));
+    EXPECT_EQ(TempFilesBeside(gone), Texts{});
+    EXPECT_TRUE(ReadFileBytes(one) == oneBytes);
+    const json::Value made = DumpStore(NewPath());
+    EXPECT_THAT(DumpSubjects(DumpFolder(made, GetParam() == MODE_JOIN ? L"0_ONE.PST/Inbox" : L"Inbox")),
+                testing::Contains(L"One"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeletedWithItsNameKept, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
+
+INSTANTIATE_TEST_SUITE_P(Modes, StoreMovedOntoSourcePath, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, VanishedSource, testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN), testing::ValuesIn(kGoneCases)),
     [](const testing::TestParamInfo<std::tuple<int, GoneCase>>& info) {
-        return std::string(std::get<0>(info.param) == MODE_JOIN ? "Join_" : "Merge_") + std::get<1>(info.param).name;
+        return std::string(ModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
 
 }  // namespace
