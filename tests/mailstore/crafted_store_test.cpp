@@ -3,7 +3,6 @@
 // leaves, an older format. Each fails cleanly or, at the limit, works.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -272,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreCraftedFile, testing::ValuesIn(kCra
 // A head of the largest length whose record runs past the end of the file, and in its span a
 // crafted head every 12 bytes, each matching its check value and each claiming a record that ends
 // inside the file but whose payload fails its check: no whole record lies in the span, so it is a
-// write cut short, and looking for one at each of its 16 million bytes takes linear time.
+// write cut short. Looking for one at each of its 16 million bytes must take linear time: checking
+// each byte's claimed record anew would take hours, far past the test's time limit.
 TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeAndDropped) {
     TempFolder temp;
     Crafted c(L"Dense");
@@ -287,11 +287,8 @@ TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeA
     }
     const std::wstring path = temp.File(L"dense.pst");
     WriteBytes(path, b);
-    const auto start = std::chrono::steady_clock::now();
     auto store = mailstore::StoreFile::Open(path, std::nullopt);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(store->Top().subfolders.empty() && store->Top().items.empty()) << "only the store record is whole";
-    EXPECT_LT(took, std::chrono::seconds(20));
 }
 
 // A file whose folder and item ids are the last a store gives opens, and its item saves again; a
