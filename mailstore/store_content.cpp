@@ -43,6 +43,8 @@ Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring 
     if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);
     if (id == 0) id = nextFolderId_;
     if (folders_.count(id)) throw StoreError(L"folder id " + std::to_wstring(id) + L" is used twice");
+    if (!childNames_.emplace(parent.id, name).second)
+        throw StoreError(L"A folder named \"" + name + L"\" exists already in \"" + FolderPathText(parent, displayName) + L"\".");
     auto folder = std::make_unique<Folder>();
     folder->id = id;
     folder->name = std::move(name);

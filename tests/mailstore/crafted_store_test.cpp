@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "mailstore/journal_format.h"
 #include "mailstore/json.h"
 #include "mailstore/store_error.h"
 #include "mailstore/store_file.h"
+#include "mailstore/text_convert.h"
 #include "mailstore_test_support.h"
 
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
@@ -149,6 +151,17 @@ std::vector<uint8_t> ItemHolding(double real) {
     return c.bytes;
 }
 
+// One item at the top that holds exactly these properties, in this order.
+std::vector<uint8_t> ItemOf(std::vector<mailstore::ItemData::Entry> entries) {
+    Crafted c(L"Items");
+    mailstore::ItemData d;
+    d.Assign(std::move(entries));
+    c.Item(c.Top(), std::move(d));
+    return c.bytes;
+}
+
+const std::wstring kClass(mailstore::prop::kClass);
+
 std::vector<uint8_t> OfVersion(uint32_t version) {
     std::vector<uint8_t> b = ChainOf(1);
     for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
@@ -167,6 +180,44 @@ const CraftedCase kCrafted[] = {
     {"NoPasswordRounds", [] { return Rounds(0); }, "asks for 0 rounds"},
     {"InfiniteNumber", [] { return ItemHolding(std::numeric_limits<double>::infinity()); }, "not finite"},
     {"UndefinedNumber", [] { return ItemHolding(std::nan("")); }, "not finite"},
+    // Each folder name once under one parent: a second would share the first one's path text.
+    {"TwoSiblingFoldersOfOneName",
+     [] {
+         Crafted c(L"Twins");
+         c.NewFolder(c.Top(), L"Inbox");
+         c.NewFolder(c.Top(), L"Inbox");
+         return c.bytes;
+     },
+     "(A folder named \"Inbox\" exists already in \"\\\\Twins\""},
+    {"TwoSiblingsOfOneNameFurtherDown",
+     [] {
+         Crafted c(L"Twins");
+         Folder& a = c.NewFolder(c.Top(), L"A");
+         c.NewFolder(a, L"B");
+         c.NewFolder(c.Top(), L"B");
+         c.NewFolder(a, L"B");
+         return c.bytes;
+     },
+     "(A folder named \"B\" exists already in \"\\\\Twins\\A\""},
+    // Item members that no description and no save gives.
+    {"ClassStoredAsAnInteger", [] { return ItemOf({{kClass, 7LL}}); }, "(the item member \"class\" holds a whole number, not a text)"},
+    {"KeyIntegerOf2To40", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyInteger", 1LL << 40}}); },
+     "(the item member \"keyInteger\" holds 1099511627776, which does not fit in 32 bits)"},
+    {"KeyObjectNumberBelow32Bits", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyObjectNumber", -2147483649LL}}); },
+     "holds -2147483649, which does not fit in 32 bits"},
+    {"KeyIntegerStoredAsANumber", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyInteger", 7.0}}); },
+     "(the item member \"keyInteger\" holds a number, not a whole number)"},
+    {"KeyDateStoredAsANumber", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyDate", 46000.5}}); },
+     "(the item member \"keyDate\" holds a number, not a date)"},
+    {"KeyDateStoredAsText", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyDate", std::wstring(L"2026-12-14")}}); },
+     "(the item member \"keyDate\" holds a text, not a date)"},
+    {"FlagStoredAsText", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"flagB", std::wstring(L"true")}}); },
+     "(the item member \"flagB\" holds a text, not true or false)"},
+    {"PropertyWithAnEmptyName", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"", std::wstring(L"x")}}); },
+     "(an item property has no name)"},
+    {"ItemWithoutAClass", [] { return ItemOf({{L"subject", std::wstring(L"no class")}}); }, "(an item has no class)"},
+    {"DateInAFurtherProperty", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"p.when", mailstore::OleDate{46000.5}}}); },
+     "(the item property \"p.when\" holds a date, which only keyDate may hold)"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
     {"NewerFormatVersion", [] { return OfVersion(3); }, "unknown format version 3"},
 };
@@ -190,5 +241,59 @@ TEST_P(MailstoreCraftedFile, FailsToOpenWithAClearMessageAndStaysUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreCraftedFile, testing::ValuesIn(kCrafted),
                          [](const testing::TestParamInfo<CraftedCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+std::string Narrow(const std::wstring& s) { return mailstore::ToUtf8(s); }
+
+void ExpectSameFolders(const Folder& a, const Folder& b) {
+    SCOPED_TRACE(Narrow(a.name));
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.containerClass, b.containerClass);
+    ASSERT_EQ(a.items.size(), b.items.size());
+    for (size_t i = 0; i < a.items.size(); ++i) EXPECT_TRUE(a.items[i].data == b.items[i].data) << "item " << i + 1;
+    ASSERT_EQ(a.subfolders.size(), b.subfolders.size());
+    for (size_t i = 0; i < a.subfolders.size(); ++i) ExpectSameFolders(*a.subfolders[i], *b.subfolders[i]);
+}
+
+// What the refused files stand next to: each member at the edge of what it may hold, names that
+// differ only in case, one name under two parents. They open, and their dump makes the same store.
+TEST(MailstoreCraftedStore, FilesNextToTheRefusedOnesDumpToADescriptionThatMakesTheSameStore) {
+    TempFolder temp;
+    Crafted c(L"Near");
+    for (const auto& standard : mailstore::StandardFolders()) c.NewFolder(c.Top(), standard.name);
+    Folder& inbox = c.NewFolder(c.Top(), L"inbox");
+    c.NewFolder(inbox, L"Inbox");
+    c.NewFolder(c.Top(), L"A");
+    c.NewFolder(inbox, L"A");
+    const std::wstring note = L"IPM.Note";
+    const std::vector<std::vector<mailstore::ItemData::Entry>> items = {
+        {{kClass, std::wstring()}},
+        {{kClass, note}, {L"keyInteger", 2147483647LL}, {L"keyObjectNumber", -2147483648LL}},
+        {{kClass, note}, {L"keyDate", mailstore::OleDate{46000.5}}, {L"flagA", true}, {L"flagB", false}},
+        {{kClass, note}, {L"keyDate", mailstore::OleDate{46000.5 + 1e-10}}},  // next to a whole second, not one
+        {{kClass, note}, {L"keyDate", mailstore::OleDate{-1.25}}},
+        {{kClass, note}, {L" ", std::wstring(L"one space")}, {L"p.big", INT64_MIN}, {L"p.real", -0.0}, {L"p.flag", true}},
+    };
+    for (const auto& entries : items) {
+        mailstore::ItemData d;
+        ASSERT_TRUE(d.Assign(entries));
+        c.Item(inbox, std::move(d));
+    }
+    const std::wstring path = temp.File(L"near.pst"), description = temp.File(L"near.json"), again = temp.File(L"again.pst");
+    WriteBytes(path, c.bytes);
+
+    ToolRun dump = RunTool({L"dump", path});
+    ASSERT_EQ(dump.exitCode, 0u) << dump.err;
+    WriteText(description, dump.out);
+    ToolRun make = RunTool({L"make", again, description});
+    ASSERT_EQ(make.exitCode, 0u) << make.err;
+    EXPECT_EQ(RunTool({L"dump", again}).out, dump.out);
+    auto crafted = mailstore::StoreFile::Open(path, std::nullopt), made = mailstore::StoreFile::Open(again, std::nullopt);
+    EXPECT_EQ(crafted->DisplayName(), made->DisplayName());
+    ExpectSameFolders(crafted->Content().Top(), made->Content().Top());
+}
 
 }  // namespace
