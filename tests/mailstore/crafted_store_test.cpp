@@ -161,6 +161,7 @@ std::vector<uint8_t> ItemOf(std::vector<mailstore::ItemData::Entry> entries) {
 }
 
 const std::wstring kClass(mailstore::prop::kClass);
+const mailstore::ItemData::Entry kNoteClass{kClass, std::wstring(L"IPM.Note")};
 
 std::vector<uint8_t> OfVersion(uint32_t version) {
     std::vector<uint8_t> b = ChainOf(1);
@@ -201,22 +202,22 @@ const CraftedCase kCrafted[] = {
      "(A folder named \"B\" exists already in \"\\\\Twins\\A\""},
     // Item members that no description and no save gives.
     {"ClassStoredAsAnInteger", [] { return ItemOf({{kClass, 7LL}}); }, "(the item member \"class\" holds a whole number, not a text)"},
-    {"KeyIntegerOf2To40", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyInteger", 1LL << 40}}); },
+    {"KeyIntegerOf2To40", [] { return ItemOf({kNoteClass, {L"keyInteger", 1LL << 40}}); },
      "(the item member \"keyInteger\" holds 1099511627776, which does not fit in 32 bits)"},
-    {"KeyObjectNumberBelow32Bits", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyObjectNumber", -2147483649LL}}); },
+    {"KeyObjectNumberBelow32Bits", [] { return ItemOf({kNoteClass, {L"keyObjectNumber", -2147483649LL}}); },
      "holds -2147483649, which does not fit in 32 bits"},
-    {"KeyIntegerStoredAsANumber", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyInteger", 7.0}}); },
+    {"KeyIntegerStoredAsANumber", [] { return ItemOf({kNoteClass, {L"keyInteger", 7.0}}); },
      "(the item member \"keyInteger\" holds a number, not a whole number)"},
-    {"KeyDateStoredAsANumber", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyDate", 46000.5}}); },
+    {"KeyDateStoredAsANumber", [] { return ItemOf({kNoteClass, {L"keyDate", 46000.5}}); },
      "(the item member \"keyDate\" holds a number, not a date)"},
-    {"KeyDateStoredAsText", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"keyDate", std::wstring(L"2026-12-14")}}); },
+    {"KeyDateStoredAsText", [] { return ItemOf({kNoteClass, {L"keyDate", std::wstring(L"2026-12-14")}}); },
      "(the item member \"keyDate\" holds a text, not a date)"},
-    {"FlagStoredAsText", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"flagB", std::wstring(L"true")}}); },
+    {"FlagStoredAsText", [] { return ItemOf({kNoteClass, {L"flagB", std::wstring(L"true")}}); },
      "(the item member \"flagB\" holds a text, not true or false)"},
-    {"PropertyWithAnEmptyName", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"", std::wstring(L"x")}}); },
+    {"PropertyWithAnEmptyName", [] { return ItemOf({kNoteClass, {L"", std::wstring(L"x")}}); },
      "(an item property has no name)"},
     {"ItemWithoutAClass", [] { return ItemOf({{L"subject", std::wstring(L"no class")}}); }, "(an item has no class)"},
-    {"DateInAFurtherProperty", [] { return ItemOf({{kClass, std::wstring(L"IPM.Note")}, {L"p.when", mailstore::OleDate{46000.5}}}); },
+    {"DateInAFurtherProperty", [] { return ItemOf({kNoteClass, {L"p.when", mailstore::OleDate{46000.5}}}); },
      "(the item property \"p.when\" holds a date, which only keyDate may hold)"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
     {"NewerFormatVersion", [] { return OfVersion(3); }, "unknown format version 3"},
@@ -242,10 +243,6 @@ TEST_P(MailstoreCraftedFile, FailsToOpenWithAClearMessageAndStaysUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreCraftedFile, testing::ValuesIn(kCrafted),
                          [](const testing::TestParamInfo<CraftedCase>& i) { return std::string(i.param.name); });
 
-}  // namespace
-
-namespace {
-
 std::string Narrow(const std::wstring& s) { return mailstore::ToUtf8(s); }
 
 void ExpectSameFolders(const Folder& a, const Folder& b) {
@@ -268,14 +265,13 @@ TEST(MailstoreCraftedStore, FilesNextToTheRefusedOnesDumpToADescriptionThatMakes
     c.NewFolder(inbox, L"Inbox");
     c.NewFolder(c.Top(), L"A");
     c.NewFolder(inbox, L"A");
-    const std::wstring note = L"IPM.Note";
     const std::vector<std::vector<mailstore::ItemData::Entry>> items = {
         {{kClass, std::wstring()}},
-        {{kClass, note}, {L"keyInteger", 2147483647LL}, {L"keyObjectNumber", -2147483648LL}},
-        {{kClass, note}, {L"keyDate", mailstore::OleDate{46000.5}}, {L"flagA", true}, {L"flagB", false}},
-        {{kClass, note}, {L"keyDate", mailstore::OleDate{46000.5 + 1e-10}}},  // next to a whole second, not one
-        {{kClass, note}, {L"keyDate", mailstore::OleDate{-1.25}}},
-        {{kClass, note}, {L" ", std::wstring(L"one space")}, {L"p.big", INT64_MIN}, {L"p.real", -0.0}, {L"p.flag", true}},
+        {kNoteClass, {L"keyInteger", 2147483647LL}, {L"keyObjectNumber", -2147483648LL}},
+        {kNoteClass, {L"keyDate", mailstore::OleDate{46000.5}}, {L"flagA", true}, {L"flagB", false}},
+        {kNoteClass, {L"keyDate", mailstore::OleDate{46000.5 + 1e-10}}},  // next to a whole second, not one
+        {kNoteClass, {L"keyDate", mailstore::OleDate{-1.25}}},
+        {kNoteClass, {L" ", std::wstring(L"one space")}, {L"p.big", INT64_MIN}, {L"p.real", -0.0}, {L"p.flag", true}},
     };
     for (const auto& entries : items) {
         mailstore::ItemData d;
