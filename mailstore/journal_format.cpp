@@ -199,7 +199,6 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
         }
         ItemData data;
         if (!data.Assign(std::move(entries))) throw Malformed("an item record names a property twice");
-        if (std::wstring fault = ItemFault(data); !fault.empty()) throw StoreError(fault);
         content.PutItem(*folder, std::move(data), id);
         break;
     }

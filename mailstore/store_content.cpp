@@ -64,6 +64,7 @@ Folder* StoreContent::FolderById(uint32_t id) const {
 }
 
 uint32_t StoreContent::PutItem(Folder& folder, ItemData data, uint32_t id) {
+    if (std::wstring fault = ItemFault(data); !fault.empty()) throw StoreError(fault);
     if (id != 0) {
         auto it = items_.find(id);
         if (it != items_.end()) {

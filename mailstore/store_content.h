@@ -66,7 +66,8 @@ public:
     Folder* FolderById(uint32_t id) const;
 
     // Puts an item into a folder: replaces the item of that id, or appends a new one (id 0 takes
-    // the next free id). Returns the id.
+    // the next free id). Returns the id. Throws StoreError with the ItemFault text for an item
+    // that no description and no save gives.
     uint32_t PutItem(Folder& folder, ItemData data, uint32_t id = 0);
     uint32_t NextItemId() const { return nextItemId_; }
     uint32_t NextFolderId() const { return nextFolderId_; }

@@ -224,6 +224,8 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
 
 uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
     CheckOpen();
+    if (std::wstring fault = ItemFault(data); !fault.empty())
+        throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault + L".");
     const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
     try {
