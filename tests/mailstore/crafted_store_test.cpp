@@ -1,5 +1,6 @@
 // Crafted store files with valid check values: deep folder trees, impossible password rounds,
-// folder names no writer makes, an older format. Each fails cleanly or, at the limit, works.
+// folder names and items no writer makes, an older format. Each fails cleanly or, at the limit,
+// works; what stands next to a refused file opens and makes the same store from its dump.
 #include <gtest/gtest.h>
 
 #include <cmath>
