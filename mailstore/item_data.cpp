@@ -1,5 +1,6 @@
 #include "mailstore/item_data.h"
 
+#include <cstdint>
 #include <unordered_set>
 
 namespace mailstore {
@@ -19,6 +20,50 @@ const FixedProperty* FindFixedProperty(std::wstring_view name) {
     for (const auto& p : FixedProperties())
         if (p.name == name) return &p;
     return nullptr;
+}
+
+namespace {
+
+const wchar_t* TypeName(const PropertyValue& value) {
+    if (std::holds_alternative<std::wstring>(value)) return L"a text";
+    if (std::holds_alternative<long long>(value)) return L"a whole number";
+    if (std::holds_alternative<double>(value)) return L"a number";
+    if (std::holds_alternative<bool>(value)) return L"true or false";
+    return L"a date";
+}
+
+// A value of the type the fixed property must hold, for its name in messages and to compare kinds.
+PropertyValue OfType(FixedType type) {
+    switch (type) {
+    case FixedType::Text: return std::wstring();
+    case FixedType::Integer32: return 0LL;
+    case FixedType::Date: return OleDate{};
+    case FixedType::Bool: return false;
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+std::wstring ItemFault(const ItemData& data) {
+    bool hasClass = false;
+    for (const auto& [name, value] : data.Entries()) {
+        if (name.empty()) return L"an item property has no name";
+        const FixedProperty* fixed = FindFixedProperty(name);
+        if (!fixed) {
+            if (std::holds_alternative<OleDate>(value))
+                return L"the item property \"" + name + L"\" holds a date, which only " + std::wstring(prop::kKeyDate) + L" may hold";
+            continue;
+        }
+        const PropertyValue expected = OfType(fixed->type);
+        if (value.index() != expected.index())
+            return L"the item member \"" + name + L"\" holds " + TypeName(value) + L", not " + TypeName(expected);
+        if (const auto* i = std::get_if<long long>(&value); i && (*i < INT32_MIN || *i > INT32_MAX))
+            return L"the item member \"" + name + L"\" holds " + std::to_wstring(*i) + L", which does not fit in 32 bits";
+        hasClass = hasClass || fixed->name == prop::kClass;
+    }
+    if (!hasClass) return L"an item has no class";
+    return {};
 }
 
 const PropertyValue* ItemData::Find(std::wstring_view name) const {

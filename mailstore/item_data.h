@@ -40,6 +40,13 @@ struct FixedProperty {
 const std::vector<FixedProperty>& FixedProperties();
 const FixedProperty* FindFixedProperty(std::wstring_view name);
 
+class ItemData;
+// Why no description and no save gives the item, or empty when one does: an item has a class,
+// each member of a fixed name holds its type (the whole numbers in 32 bits), and a further
+// property has a name and holds no date. A store holding such an item would dump to a
+// description that makes another store, or none.
+std::wstring ItemFault(const ItemData& data);
+
 class ItemData {
 public:
     using Entry = std::pair<std::wstring, PropertyValue>;

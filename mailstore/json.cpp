@@ -1,5 +1,6 @@
 #include "mailstore/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,30 +49,66 @@ constexpr int kMaxDepth = 600;
 // Objects with more members than this find a repeated name through a set, not a search.
 constexpr size_t kFewMembers = 16;
 
+bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+std::string Hex(unsigned char c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(c));
+    return buf;
+}
+
+// Where the first byte of the text that is not part of a valid UTF-8 sequence stands. Each
+// sequence is as long as its first byte says; the system decides whether it is valid.
+size_t FirstNonUtf8(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const size_t length = std::min<size_t>(c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2, text.size() - at);
+        try {
+            FromUtf8(text.substr(at, length));
+        } catch (const std::runtime_error&) {
+            return at;
+        }
+        at += length;
+    }
+    return text.size();
+}
+
 class Parser {
 public:
     explicit Parser(std::string_view in) : in_(in) {
         if (in_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+        // Said at once, since such a text fails on its very first byte anyway.
+        if (in_.substr(0, 2) == "\xFF\xFE" || in_.substr(0, 2) == "\xFE\xFF")
+            Fail("the text starts with a UTF-16 byte-order mark (" + Hex(in_[0]) + " " + Hex(in_[1]) + "); it must be UTF-8");
     }
 
     Value Document() {
         Value v = ParseValue(0);
         SkipSpace();
-        if (pos_ != in_.size()) Fail("unexpected text after the end of the document");
+        if (pos_ != in_.size()) Fail("unexpected text after the end of the document" + Odd());
         return v;
     }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < pos_ && i < in_.size(); ++i) {
-            if (in_[i] == '\n') { ++line; column = 1; } else { ++column; }
-        }
-        throw ParseError("JSON error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what);
+        throw ParseError("JSON error at line " + std::to_string(line_) + ", column " + std::to_string(Column()) + ": " + what);
+    }
+
+    // Texts hold no line break of their own, so lines end only in the space between values.
+    size_t Column() const { return pos_ - lineStart_ + 1; }
+
+    // The byte at the fault for a message: shown only when it is not printable ASCII, by its hex value.
+    std::string Odd() const {
+        if (pos_ >= in_.size() || Printable(static_cast<unsigned char>(in_[pos_]))) return {};
+        return " (byte " + Hex(static_cast<unsigned char>(in_[pos_])) + ")";
     }
 
     void SkipSpace() {
-        while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\n' || in_[pos_] == '\r')) ++pos_;
+        while (pos_ < in_.size() && (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\n' || in_[pos_] == '\r')) {
+            if (in_[pos_] == '\n') { ++line_; lineStart_ = pos_ + 1; }
+            ++pos_;
+        }
     }
 
     bool Literal(std::string_view word) {
@@ -83,8 +120,16 @@ private:
     Value ParseValue(int depth) {
         if (depth > kMaxDepth) Fail("nesting is too deep");
         SkipSpace();
+        const size_t line = line_, column = Column();
+        Value v = ParseBareValue(depth);
+        v.line = line;
+        v.column = column;
+        return v;
+    }
+
+    Value ParseBareValue(int depth) {
         if (pos_ >= in_.size()) Fail("unexpected end of the document");
-        char c = in_[pos_];
+        const char c = in_[pos_];
         if (c == '{') return ParseObject(depth);
         if (c == '[') return ParseArray(depth);
         if (c == '"') return Value::Str(ParseString());
@@ -92,6 +137,7 @@ private:
         if (Literal("true")) return Value::Bool(true);
         if (Literal("false")) return Value::Bool(false);
         if (Literal("null")) return Value{};
+        if (!Printable(static_cast<unsigned char>(c))) Fail("unexpected byte " + Hex(static_cast<unsigned char>(c)));
         Fail(std::string("unexpected character '") + c + "'");
     }
 
@@ -103,20 +149,20 @@ private:
         std::unordered_set<std::wstring> names;
         for (;;) {
             SkipSpace();
-            if (pos_ >= in_.size() || in_[pos_] != '"') Fail("expected a member name in quotes");
+            if (pos_ >= in_.size() || in_[pos_] != '"') Fail("expected a member name in quotes" + Odd());
             std::wstring name = ParseString();
             if (v.object.size() == kFewMembers)
                 for (const auto& member : v.object) names.insert(member.first);
             const bool repeated = v.object.size() < kFewMembers ? v.Find(name) != nullptr : !names.insert(name).second;
-            if (repeated) Fail("the member \"" + ToUtf8(name) + "\" is given twice");
+            if (repeated) Fail("the member " + Quoted(name) + " is given twice");
             SkipSpace();
-            if (pos_ >= in_.size() || in_[pos_] != ':') Fail("expected ':' after a member name");
+            if (pos_ >= in_.size() || in_[pos_] != ':') Fail("expected ':' after a member name" + Odd());
             ++pos_;
             v.Add(std::move(name), ParseValue(depth + 1));
             SkipSpace();
             if (pos_ < in_.size() && in_[pos_] == ',') { ++pos_; continue; }
             if (pos_ < in_.size() && in_[pos_] == '}') { ++pos_; return v; }
-            Fail("expected ',' or '}' in an object");
+            Fail("expected ',' or '}' in an object" + Odd());
         }
     }
 
@@ -130,7 +176,7 @@ private:
             SkipSpace();
             if (pos_ < in_.size() && in_[pos_] == ',') { ++pos_; continue; }
             if (pos_ < in_.size() && in_[pos_] == ']') { ++pos_; return v; }
-            Fail("expected ',' or ']' in a list");
+            Fail("expected ',' or ']' in a list" + Odd());
         }
     }
 
@@ -143,7 +189,7 @@ private:
             if (c >= '0' && c <= '9') value |= unsigned(c - '0');
             else if (c >= 'a' && c <= 'f') value |= unsigned(c - 'a' + 10);
             else if (c >= 'A' && c <= 'F') value |= unsigned(c - 'A' + 10);
-            else Fail("bad hexadecimal digit in a \\u escape");
+            else { --pos_; Fail("bad hexadecimal digit in a \\u escape" + Odd()); }
         }
         return value;
     }
@@ -157,7 +203,8 @@ private:
                 try {
                     out += FromUtf8(in_.substr(runStart, pos_ - runStart));
                 } catch (const std::runtime_error&) {
-                    Fail("a text holds bytes that are not UTF-8");
+                    pos_ = runStart + FirstNonUtf8(in_.substr(runStart, pos_ - runStart));
+                    Fail("a text holds bytes that are not UTF-8" + Odd());
                 }
             }
         };
@@ -165,7 +212,7 @@ private:
             if (pos_ >= in_.size()) Fail("a text is not closed with '\"'");
             unsigned char c = static_cast<unsigned char>(in_[pos_]);
             if (c == '"') { flushRun(); ++pos_; return out; }
-            if (c < 0x20) Fail("control character inside a text");
+            if (c < 0x20) Fail("control character " + Hex(c) + " inside a text");
             if (c != '\\') { ++pos_; continue; }
             flushRun();
             ++pos_;
@@ -181,7 +228,10 @@ private:
             case 'r': out += L'\r'; break;
             case 't': out += L'\t'; break;
             case 'u': out += static_cast<wchar_t>(Hex4()); break;
-            default: --pos_; Fail(std::string("unknown escape '\\") + e + "'");
+            default:
+                --pos_;
+                if (!Printable(static_cast<unsigned char>(e))) Fail("a backslash is followed by the byte " + Hex(static_cast<unsigned char>(e)));
+                Fail(std::string("unknown escape '\\") + e + "'");
             }
             runStart = pos_;
         }
@@ -194,8 +244,10 @@ private:
         auto digits = [&] {
             size_t s = pos_;
             while (pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9') ++pos_;
-            if (pos_ == s) Fail("malformed number");
+            if (pos_ == s) Fail("malformed number" + Odd());
         };
+        if (pos_ + 1 < in_.size() && in_[pos_] == '0' && in_[pos_ + 1] >= '0' && in_[pos_ + 1] <= '9')
+            Fail("a number may not start with a 0 followed by more digits");
         digits();
         if (pos_ < in_.size() && in_[pos_] == '.') { integral = false; ++pos_; digits(); }
         if (pos_ < in_.size() && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
@@ -205,19 +257,24 @@ private:
             digits();
         }
         std::string text(in_.substr(start, pos_ - start));
+        const std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
         if (integral) {
+            // A whole number is never taken as a rounded real: every member that holds one fits in 64 bits.
             errno = 0;
-            long long i = std::strtoll(text.c_str(), nullptr, 10);
-            if (errno != ERANGE) return Value::Int(i);
+            const long long i = std::strtoll(text.c_str(), nullptr, 10);
+            if (errno == ERANGE) { pos_ = start; Fail("the whole number " + shown + " does not fit in 64 bits"); }
+            return Value::Int(i);
         }
         // A number too large for a double would be read as infinite, which no store holds or shows.
         const double d = std::strtod(text.c_str(), nullptr);
-        if (!std::isfinite(d)) Fail("the number " + text + " is too large");
+        if (!std::isfinite(d)) { pos_ = start; Fail("the number " + shown + " is too large"); }
         return Value::Num(d);
     }
 
     std::string_view in_;
     size_t pos_ = 0;
+    size_t line_ = 1;
+    size_t lineStart_ = 0;
 };
 
 void WriteString(std::string& out, const std::wstring& text) {
@@ -302,6 +359,12 @@ void WriteValue(std::string& out, const Value& v, int indent) {
 }  // namespace
 
 Value Parse(std::string_view utf8) { return Parser(utf8).Document(); }
+
+std::string Quoted(const std::wstring& text) {
+    std::string out;
+    WriteString(out, text);
+    return out;
+}
 
 std::string Write(const Value& value) {
     std::string out;

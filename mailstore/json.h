@@ -25,6 +25,10 @@ struct Value {
     std::wstring text;
     json::Array array;
     json::Object object;
+    // Where a parsed value starts (line and byte column, from 1), so that a reader of the document
+    // can say where a value it refuses stands; 0 for a value made in code.
+    size_t line = 0;
+    size_t column = 0;
 
     static Value Bool(bool b);
     static Value Int(long long i);
@@ -39,17 +43,23 @@ struct Value {
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Number; }
 };
 
-// Thrown for malformed input, with the line and column of the fault in the message.
+// Thrown for malformed input, with the line and column of the fault in the message; a byte that is
+// not printable ASCII is shown by its hex value, so the message is always plain text.
 class ParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses UTF-8 text (a leading byte-order mark is skipped).
+// Parses UTF-8 text (a leading byte-order mark is skipped). A whole number (no fraction or
+// exponent) must fit in 64 bits, and no number may start with a 0 followed by digits.
 Value Parse(std::string_view utf8);
 
 // Writes the value as indented UTF-8 text, ending with a line break.
 std::string Write(const Value& value);
+
+// The text in quotes as the writer writes it (control characters and lone surrogates as \u
+// escapes), for messages that name a text of the document.
+std::string Quoted(const std::wstring& text);
 
 // Type names for messages ("a text", "a number", ...).
 const char* KindName(Value::Kind kind);

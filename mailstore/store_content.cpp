@@ -57,6 +57,8 @@ Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring 
     }
     if (id > kLastId) throw StoreError(L"folder id " + std::to_wstring(id) + L" is past the last one a store gives");
     if (folders_.count(id)) throw StoreError(L"folder id " + std::to_wstring(id) + L" is used twice");
+    if (!childNames_.emplace(parent.id, name).second)
+        throw StoreError(L"A folder named \"" + name + L"\" exists already in \"" + FolderPathText(parent, displayName) + L"\".");
     auto folder = std::make_unique<Folder>();
     folder->id = id;
     folder->name = std::move(name);
@@ -76,6 +78,7 @@ Folder* StoreContent::FolderById(uint32_t id) const {
 }
 
 uint32_t StoreContent::PutItem(Folder& folder, ItemData data, uint32_t id) {
+    if (std::wstring fault = ItemFault(data); !fault.empty()) throw StoreError(fault);
     if (id != 0) {
         auto it = items_.find(id);
         if (it != items_.end()) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,13 +65,15 @@ public:
     const Folder& Top() const { return *top_; }
 
     // Adds a folder with the next free id (or the given one, when replaying a file). Throws
-    // StoreError with the NewFolderFault text when no such folder can be made, and when the next
-    // id (or the given one) is past kLastId.
+    // StoreError with the NewFolderFault text when no such folder can be made, when the parent
+    // has a folder of that name already (two would share one path text), and when the next id (or
+    // the given one) is past kLastId.
     Folder& AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id = 0);
     Folder* FolderById(uint32_t id) const;
 
     // Puts an item into a folder: replaces the item of that id, or appends a new one (id 0 takes
-    // the next free id). Returns the id. Throws StoreError when the new id is past kLastId.
+    // the next free id). Returns the id. Throws StoreError with the ItemFault text for an item
+    // that no description and no save gives, and when the new id is past kLastId.
     uint32_t PutItem(Folder& folder, ItemData data, uint32_t id = 0);
     uint32_t NextItemId() const { return nextItemId_; }
     uint32_t NextFolderId() const { return nextFolderId_; }
@@ -85,6 +88,9 @@ private:
     std::unique_ptr<Folder> top_;
     std::unordered_map<uint32_t, Folder*> folders_;
     std::unordered_map<uint32_t, std::pair<Folder*, size_t>> items_;
+    // Parent id and name of every folder below the top: a search of the siblings for each folder
+    // read would take a time square in their number.
+    std::set<std::pair<uint32_t, std::wstring>> childNames_;
     uint32_t nextFolderId_ = 2;  // 1 is the top folder
     uint32_t nextItemId_ = 1;
 };

@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "mailstore/store_error.h"
+#include "mailstore/text_convert.h"
 
 namespace mailstore {
 
@@ -15,9 +15,15 @@ namespace {
 
 using json::Value;
 
-[[noreturn]] void Fail(const std::wstring& where, const std::wstring& what) {
-    throw StoreError(L"The store description is wrong at " + where + L": " + what);
+// Names the place of the value both by its line and column and by the path of members to it.
+[[noreturn]] void Fail(const Value& at, const std::wstring& where, const std::wstring& what) {
+    std::wstring place = where;
+    if (at.line) place = L"line " + std::to_wstring(at.line) + L", column " + std::to_wstring(at.column) + L" (" + where + L")";
+    throw StoreError(L"The store description is wrong at " + place + L": " + what);
 }
+
+// A text of the description as a message shows it: in quotes, control characters as escapes.
+std::wstring InQuotes(const std::wstring& text) { return FromUtf8(json::Quoted(text)); }
 
 std::wstring KindText(Value::Kind kind) {
     std::string k = json::KindName(kind);
@@ -25,21 +31,21 @@ std::wstring KindText(Value::Kind kind) {
 }
 
 void Expect(const Value& v, Value::Kind kind, const std::wstring& where) {
-    if (v.kind != kind) Fail(where, L"it must be " + KindText(kind) + L", not " + KindText(v.kind) + L".");
+    if (v.kind != kind) Fail(v, where, L"it must be " + KindText(kind) + L", not " + KindText(v.kind) + L".");
 }
 
 void CheckKeys(const Value& v, std::initializer_list<const wchar_t*> allowed, const std::wstring& where) {
     for (const auto& [key, value] : v.object) {
         bool known = false;
         for (const wchar_t* a : allowed) known = known || key == a;
-        if (!known) Fail(where, L"unknown member \"" + key + L"\".");
+        if (!known) Fail(value, where, L"unknown member " + InQuotes(key) + L".");
     }
 }
 
 const std::wstring* OptionalText(const Value& v, const wchar_t* key, const std::wstring& where) {
     const Value* m = v.Find(key);
     if (!m) return nullptr;
-    Expect(*m, Value::Kind::String, where + L" \"" + key + L"\"");
+    Expect(*m, Value::Kind::String, where + L" " + InQuotes(key));
     return &m->text;
 }
 
@@ -54,13 +60,17 @@ PropertyValue FixedValue(const FixedProperty& p, const Value& v, const std::wstr
     case FixedType::Integer32:
         Expect(v, Value::Kind::Integer, where);
         if (v.integer < std::numeric_limits<int32_t>::min() || v.integer > std::numeric_limits<int32_t>::max())
-            Fail(where, L"the number does not fit in 32 bits.");
+            Fail(v, where, L"the number does not fit in 32 bits.");
         return v.integer;
     case FixedType::Date: {
+        // A date is held as a real, which holds every whole number up to 2^53 exactly.
+        constexpr long long kExact = 1LL << 53;
+        if (v.kind == Value::Kind::Integer && (v.integer > kExact || v.integer < -kExact))
+            Fail(v, where, L"the whole number is too large to be held exactly as a date.");
         if (v.IsNumber()) return OleDate{v.number};
         Expect(v, Value::Kind::String, where);
         double date = 0;
-        if (!ParseIsoDate(v.text, date)) Fail(where, L"\"" + v.text + L"\" is not a date of the form 2026-12-14T13:07:43.");
+        if (!ParseIsoDate(v.text, date)) Fail(v, where, InQuotes(v.text) + L" is not a date of the form 2026-12-14T13:07:43.");
         return OleDate{date};
     }
     }
@@ -74,31 +84,31 @@ ItemData ItemFromDescription(const Value& v, const std::wstring& where) {
     std::vector<ItemData::Entry> entries;
     bool hasClass = false;
     for (const auto& [key, value] : v.object) {
-        const std::wstring at = where + L" \"" + key + L"\"";
+        const std::wstring at = where + L" " + InQuotes(key);
         if (key == L"properties") {
             Expect(value, Value::Kind::Object, at);
             for (const auto& [name, extra] : value.object) {
-                const std::wstring pat = at + L" \"" + name + L"\"";
-                if (FindFixedProperty(name)) Fail(pat, L"this is an item member of its own; give it outside \"properties\".");
-                if (name.empty()) Fail(pat, L"a property needs a name.");
+                const std::wstring pat = at + L" " + InQuotes(name);
+                if (FindFixedProperty(name)) Fail(extra, pat, L"this is an item member of its own; give it outside \"properties\".");
+                if (name.empty()) Fail(extra, pat, L"a property needs a name.");
                 switch (extra.kind) {
                 case Value::Kind::String: entries.emplace_back(name, extra.text); break;
                 case Value::Kind::Integer: entries.emplace_back(name, extra.integer); break;
                 case Value::Kind::Number: entries.emplace_back(name, extra.number); break;
                 case Value::Kind::Bool: entries.emplace_back(name, extra.boolean); break;
-                default: Fail(pat, L"a property must be a text, a number, true or false.");
+                default: Fail(extra, pat, L"a property must be a text, a number, true or false.");
                 }
             }
             continue;
         }
         const FixedProperty* fixed = FindFixedProperty(key);
-        if (!fixed) Fail(where, L"unknown member \"" + key + L"\" (further properties go into \"properties\").");
+        if (!fixed) Fail(value, where, L"unknown member " + InQuotes(key) + L" (further properties go into \"properties\").");
         entries.emplace_back(std::wstring(fixed->name), FixedValue(*fixed, value, at));
         hasClass = hasClass || fixed->name == prop::kClass;
     }
     if (!hasClass) entries.emplace_back(std::wstring(prop::kClass), std::wstring(L"IPM.Note"));
     ItemData data;
-    if (!data.Assign(std::move(entries))) Fail(where, L"a member is given twice.");
+    if (!data.Assign(std::move(entries))) Fail(v, where, L"a member is given twice.");
     return data;
 }
 
@@ -121,15 +131,16 @@ void AddFolders(StoreContent& content, Folder& parent, const Value& owner, const
         Expect(f, Value::Kind::Object, at);
         CheckKeys(f, {L"name", L"class", L"items", L"folders", L"path"}, at);
         const std::wstring* name = OptionalText(f, L"name", at);
-        if (!name || name->empty()) Fail(at, L"a folder needs a \"name\".");
-        at += L" (\"" + *name + L"\")";
-        if (std::wstring fault = NewFolderFault(parent, *name); !fault.empty()) Fail(at, fault);
+        if (!name || name->empty()) Fail(name ? *f.Find(L"name") : f, at, L"a folder needs a \"name\".");
+        const Value& nameValue = *f.Find(L"name");
+        at += L" (" + InQuotes(*name) + L")";
+        if (std::wstring fault = NewFolderFault(parent, *name); !fault.empty()) Fail(nameValue, at, fault);
         const std::wstring* cls = OptionalText(f, L"class", at);
         // A folder that exists already can only be a standard folder at the top level: the
         // description then means that folder, and its items join it.
         Folder* folder = parent.FindChild(*name);
         for (const Folder* d : described)
-            if (d == folder) Fail(at, L"a folder of this name is described twice.");
+            if (d == folder) Fail(nameValue, at, L"a folder of this name is described twice.");
         if (folder) {
             if (cls) folder->containerClass = *cls;
         } else {
@@ -190,8 +201,13 @@ StoreContent ContentFromDescription(const json::Value& d, const std::wstring& de
     content.AddStandardFolders();
     AddItems(content, content.Top(), d, where);
     AddFolders(content, content.Top(), d, where);
-    if (const std::wstring* password = OptionalText(d, L"password", where); password && !password->empty())
-        content.password = HashPassword(*password);
+    if (const std::wstring* password = OptionalText(d, L"password", where); password && !password->empty()) {
+        try {
+            content.password = HashPassword(*password);
+        } catch (const StoreError& e) {
+            Fail(*d.Find(L"password"), where + L" \"password\"", e.message());
+        }
+    }
     return content;
 }
 
@@ -231,7 +247,8 @@ bool FormatIsoDate(double date, std::wstring& text) {
     SYSTEMTIME st{};
     if (!VariantTimeToSystemTime(date, &st)) return false;
     double back = 0;
-    if (!SystemTimeToVariantTime(&st, &back) || std::fabs(back - date) > 1e-9) return false;
+    // Only a date that the text gives back exactly is written as text; any other stays a number.
+    if (!SystemTimeToVariantTime(&st, &back) || back != date) return false;
     wchar_t buf[32];
     std::swprintf(buf, 32, L"%04u-%02u-%02uT%02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
     text = buf;

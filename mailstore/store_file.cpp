@@ -229,6 +229,8 @@ uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) 
     // A new item's id is checked before its record is written: the reader refuses an id past the last.
     if (std::wstring fault = content_.NewItemIdFault(); id == 0 && !fault.empty())
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault);
+    if (std::wstring fault = ItemFault(data); !fault.empty())
+        throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault + L".");
     const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
     try {

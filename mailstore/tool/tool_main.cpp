@@ -134,13 +134,21 @@ int Make(std::vector<std::wstring> args) {
     if (args.size() != 2) throw UsageError{L"make needs <store-file> <description.json>."};
     const std::wstring store = mailstore::FullPath(args[0]);
     const std::string text = ReadWholeFile(args[1]);
+    // Every refusal of the description names its file; the message itself gives the place.
+    const std::wstring file = L"\"" + args[1] + L"\": ";
     mailstore::json::Value description;
     try {
         description = mailstore::json::Parse(text);
     } catch (const std::exception& e) {
-        throw StoreError(L"\"" + args[1] + L"\": " + mailstore::FromUtf8(e.what()));
+        throw StoreError(file + mailstore::FromUtf8(e.what()));
     }
-    mailstore::StoreFile::Write(store, mailstore::ContentFromDescription(description, FileStem(store)));
+    mailstore::StoreContent content;
+    try {
+        content = mailstore::ContentFromDescription(description, FileStem(store));
+    } catch (const StoreError& e) {
+        throw StoreError(file + e.message());
+    }
+    mailstore::StoreFile::Write(store, content);
     return 0;
 }
 

@@ -1,16 +1,19 @@
 // Crafted store files with valid check values: deep folder trees, impossible password rounds,
-// folder names and ids no writer makes, record heads and last records that no write cut short
-// leaves, an older format. Each fails cleanly or, at the limit, works.
+// folder names, ids and items no writer makes, record heads and last records that no write cut
+// short leaves, an older format. Each fails cleanly or, at the limit, works; what stands next to a
+// refused item or folder opens and makes the same store from its dump.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "mailstore/journal_format.h"
 #include "mailstore/json.h"
 #include "mailstore/store_error.h"
 #include "mailstore/store_file.h"
+#include "mailstore/text_convert.h"
 #include "mailstore_test_support.h"
 
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
@@ -212,6 +215,18 @@ std::vector<uint8_t> FolderWithId(uint32_t id) {
     return c.bytes;
 }
 
+// One item at the top that holds exactly these properties, in this order.
+std::vector<uint8_t> ItemOf(std::vector<mailstore::ItemData::Entry> entries) {
+    Crafted c(L"Items");
+    mailstore::ItemData d;
+    d.Assign(std::move(entries));
+    c.Item(c.Top(), std::move(d));
+    return c.bytes;
+}
+
+const std::wstring kClass(mailstore::prop::kClass);
+const mailstore::ItemData::Entry kNoteClass{kClass, std::wstring(L"IPM.Note")};
+
 std::vector<uint8_t> OfVersion(uint32_t version) {
     std::vector<uint8_t> b = ChainOf(1);
     for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
@@ -244,6 +259,44 @@ const CraftedCase kCrafted[] = {
      "a folder record holds the id 4294967295, past the last id a store gives (4294967294)"},
     {"ItemIdZero", [] { return ItemWithId(0); }, "an item record holds the id 0, which no writer gives"},
     {"FolderIdOfTheTopFolder", [] { return FolderWithId(1); }, "a folder record holds the id 1, which no writer gives"},
+    // Each folder name once under one parent: a second would share the first one's path text.
+    {"TwoSiblingFoldersOfOneName",
+     [] {
+         Crafted c(L"Twins");
+         c.NewFolder(c.Top(), L"Inbox");
+         c.NewFolder(c.Top(), L"Inbox");
+         return c.bytes;
+     },
+     "(A folder named \"Inbox\" exists already in \"\\\\Twins\""},
+    {"TwoSiblingsOfOneNameFurtherDown",
+     [] {
+         Crafted c(L"Twins");
+         Folder& a = c.NewFolder(c.Top(), L"A");
+         c.NewFolder(a, L"B");
+         c.NewFolder(c.Top(), L"B");
+         c.NewFolder(a, L"B");
+         return c.bytes;
+     },
+     "(A folder named \"B\" exists already in \"\\\\Twins\\A\""},
+    // Item members that no description and no save gives.
+    {"ClassStoredAsAnInteger", [] { return ItemOf({{kClass, 7LL}}); }, "(the item member \"class\" holds a whole number, not a text)"},
+    {"KeyIntegerOf2To40", [] { return ItemOf({kNoteClass, {L"keyInteger", 1LL << 40}}); },
+     "(the item member \"keyInteger\" holds 1099511627776, which does not fit in 32 bits)"},
+    {"KeyObjectNumberBelow32Bits", [] { return ItemOf({kNoteClass, {L"keyObjectNumber", -2147483649LL}}); },
+     "holds -2147483649, which does not fit in 32 bits"},
+    {"KeyIntegerStoredAsANumber", [] { return ItemOf({kNoteClass, {L"keyInteger", 7.0}}); },
+     "(the item member \"keyInteger\" holds a number, not a whole number)"},
+    {"KeyDateStoredAsANumber", [] { return ItemOf({kNoteClass, {L"keyDate", 46000.5}}); },
+     "(the item member \"keyDate\" holds a number, not a date)"},
+    {"KeyDateStoredAsText", [] { return ItemOf({kNoteClass, {L"keyDate", std::wstring(L"2026-12-14")}}); },
+     "(the item member \"keyDate\" holds a text, not a date)"},
+    {"FlagStoredAsText", [] { return ItemOf({kNoteClass, {L"flagB", std::wstring(L"true")}}); },
+     "(the item member \"flagB\" holds a text, not true or false)"},
+    {"PropertyWithAnEmptyName", [] { return ItemOf({kNoteClass, {L"", std::wstring(L"x")}}); },
+     "(an item property has no name)"},
+    {"ItemWithoutAClass", [] { return ItemOf({{L"subject", std::wstring(L"no class")}}); }, "(an item has no class)"},
+    {"DateInAFurtherProperty", [] { return ItemOf({kNoteClass, {L"p.when", mailstore::OleDate{46000.5}}}); },
+     "(the item property \"p.when\" holds a date, which only keyDate may hold)"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
     {"NewerFormatVersion", [] { return OfVersion(3); }, "unknown format version 3"},
 };
@@ -324,6 +377,55 @@ TEST(MailstoreCraftedStore, AStoreAtItsLastIdsRefusesNewItemsAndFoldersAndWrites
     ToolRun dump = RunTool({L"dump", path});
     EXPECT_EQ(dump.exitCode, 0u) << dump.err;
     EXPECT_NE(dump.out.find("\"flagB\": true"), std::string::npos) << dump.out;
+}
+
+std::string Narrow(const std::wstring& s) { return mailstore::ToUtf8(s); }
+
+void ExpectSameFolders(const Folder& a, const Folder& b) {
+    SCOPED_TRACE(Narrow(a.name));
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.containerClass, b.containerClass);
+    ASSERT_EQ(a.items.size(), b.items.size());
+    for (size_t i = 0; i < a.items.size(); ++i) EXPECT_TRUE(a.items[i].data == b.items[i].data) << "item " << i + 1;
+    ASSERT_EQ(a.subfolders.size(), b.subfolders.size());
+    for (size_t i = 0; i < a.subfolders.size(); ++i) ExpectSameFolders(*a.subfolders[i], *b.subfolders[i]);
+}
+
+// What the refused files stand next to: each member at the edge of what it may hold, names that
+// differ only in case, one name under two parents. They open, and their dump makes the same store.
+TEST(MailstoreCraftedStore, FilesNextToTheRefusedOnesDumpToADescriptionThatMakesTheSameStore) {
+    TempFolder temp;
+    Crafted c(L"Near");
+    for (const auto& standard : mailstore::StandardFolders()) c.NewFolder(c.Top(), standard.name);
+    Folder& inbox = c.NewFolder(c.Top(), L"inbox");
+    c.NewFolder(inbox, L"Inbox");
+    c.NewFolder(c.Top(), L"A");
+    c.NewFolder(inbox, L"A");
+    const std::vector<std::vector<mailstore::ItemData::Entry>> items = {
+        {{kClass, std::wstring()}},
+        {kNoteClass, {L"keyInteger", 2147483647LL}, {L"keyObjectNumber", -2147483648LL}},
+        {kNoteClass, {L"keyDate", mailstore::OleDate{46000.5}}, {L"flagA", true}, {L"flagB", false}},
+        {kNoteClass, {L"keyDate", mailstore::OleDate{46000.5 + 1e-10}}},  // next to a whole second, not one
+        {kNoteClass, {L"keyDate", mailstore::OleDate{-1.25}}},
+        {kNoteClass, {L" ", std::wstring(L"one space")}, {L"p.big", INT64_MIN}, {L"p.real", -0.0}, {L"p.flag", true}},
+    };
+    for (const auto& entries : items) {
+        mailstore::ItemData d;
+        ASSERT_TRUE(d.Assign(entries));
+        c.Item(inbox, std::move(d));
+    }
+    const std::wstring path = temp.File(L"near.pst"), description = temp.File(L"near.json"), again = temp.File(L"again.pst");
+    WriteBytes(path, c.bytes);
+
+    ToolRun dump = RunTool({L"dump", path});
+    ASSERT_EQ(dump.exitCode, 0u) << dump.err;
+    WriteText(description, dump.out);
+    ToolRun make = RunTool({L"make", again, description});
+    ASSERT_EQ(make.exitCode, 0u) << make.err;
+    EXPECT_EQ(RunTool({L"dump", again}).out, dump.out);
+    auto crafted = mailstore::StoreFile::Open(path, std::nullopt), made = mailstore::StoreFile::Open(again, std::nullopt);
+    EXPECT_EQ(crafted->DisplayName(), made->DisplayName());
+    ExpectSameFolders(crafted->Content().Top(), made->Content().Top());
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void DecodeManyProperties(const std::wstring& path) {
     constexpr size_t kProperties = 100000;
     mailstore::StoreContent content;
     content.AddStandardFolders();
-    std::vector<mailstore::ItemData::Entry> entries;
+    std::vector<mailstore::ItemData::Entry> entries{{std::wstring(mailstore::prop::kClass), std::wstring(L"IPM.Note")}};
     for (size_t i = 0; i < kProperties; ++i) entries.emplace_back(L"p." + std::to_wstring(i), static_cast<long long>(i));
     mailstore::ItemData data;
     data.Assign(std::move(entries));

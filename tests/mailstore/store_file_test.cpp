@@ -232,4 +232,26 @@ TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSame
     EXPECT_EQ(FilesIn(temp), left) << "only this path's own temporary files go";
 }
 
+// A save never writes a record that the reader would take for damage, and no content holds one.
+TEST(MailstoreStoreFile, AnItemTheReaderWouldRefuseIsNeitherSavedNorHeld) {
+    TempFolder temp;
+    const std::wstring path = temp.File(L"refused.pst");
+    ItemData noClass;
+    noClass.Set(mailstore::prop::kSubject, std::wstring(L"no class"));
+    auto store = StoreFile::Create(path, L"Refused", std::nullopt);
+    mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+    const auto before = SizeAndWriteTime(path);
+    try {
+        store->SaveItem(inbox, 0, noClass);
+        ADD_FAILURE() << "an item without a class was saved";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.message(), L"The item cannot be saved in \"\\\\Refused\\Inbox\": an item has no class.");
+    }
+    EXPECT_TRUE(inbox.items.empty());
+    EXPECT_EQ(SizeAndWriteTime(path), before);
+    mailstore::StoreContent content;
+    EXPECT_THROW(content.PutItem(content.Top(), noClass), StoreError);
+    EXPECT_TRUE(content.Top().items.empty());
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 using namespace mstest;
 namespace json = mailstore::json;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -127,6 +128,59 @@ TEST_P(MailstoreToolBadInput, FailsWithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreToolBadInput, testing::ValuesIn(kBadInputs),
                          [](const testing::TestParamInfo<BadInput>& i) { return std::string(i.param.name); });
+
+// Every refusal of a description names its file and the place of the fault (line and byte
+// column); a byte that is not printable ASCII shows as its hex value, and none cuts the message off.
+struct BadDescription {
+    const char* name;
+    std::string_view text;
+    const char* message;  // what follows "mailstore: "<file>": "
+};
+
+const BadDescription kBadDescriptions[] = {
+    {"NonAsciiWhereAValueGoes", "{\"displayName\": \xC3\xA9}", "JSON error at line 1, column 17: unexpected byte 0xC3"},
+    {"Utf16File", "\xFF\xFE{\0}\0"sv, "JSON error at line 1, column 1: the text starts with a UTF-16 byte-order mark (0xFF 0xFE)"},
+    {"Utf16WithoutByteOrderMark", "{\0\"\0a\0\"\0"sv, "JSON error at line 1, column 2: expected a member name in quotes (byte 0x00)"},
+    {"NulWhereAValueGoes", "{\"displayName\": \0\"A\"}"sv, "JSON error at line 1, column 17: unexpected byte 0x00"},
+    {"NulInAText", "{\"displayName\": \"A\0B\"}"sv, "JSON error at line 1, column 19: control character 0x00 inside a text"},
+    {"LeadingZeros", R"({"items": [{"keyInteger": 007}]})", "JSON error at line 1, column 27: a number may not start with a 0"},
+    {"ThirtyDigitProperty", R"({"items": [{"properties": {"p.n": 123456789012345678901234567890}}]})",
+     "JSON error at line 1, column 35: the whole number 123456789012345678901234567890 does not fit in 64 bits"},
+    {"KeyIntegerPast32Bits", "{\"items\": [\n  {\"keyInteger\": 1099511627776}]}",
+     "The store description is wrong at line 2, column 18 (the top items[0] \"keyInteger\"): the number does not fit in 32 bits."},
+    {"KeyDateTooLargeToHoldExactly", R"({"items": [{"keyDate": 9007199254740993}]})",
+     "The store description is wrong at line 1, column 24 (the top items[0] \"keyDate\"): the whole number is too large"},
+    {"WrongKind", R"({"folders": [{"name": "A", "items": {}}]})",
+     "The store description is wrong at line 1, column 37 (the top folders[0] (\"A\") \"items\"): it must be a list, not an object."},
+    {"UnknownMember", R"({"folders": [{"name": "A", "colour": "red"}]})",
+     "The store description is wrong at line 1, column 38 (the top folders[0]): unknown member \"colour\"."},
+    {"UnknownMemberWithAControlCharacter", R"({"items": [{"sub\u0000ject": "x"}]})",
+     "The store description is wrong at line 1, column 30 (the top items[0]): unknown member \"sub\\u0000ject\" (further"},
+    {"PropertyWithoutAName", R"({"items": [{"properties": {"": 1}}]})",
+     "The store description is wrong at line 1, column 32 (the top items[0] \"properties\" \"\"): a property needs a name."},
+    {"FolderDescribedTwice", "{\"folders\": [{\"name\": \"A\"},\n  {\"name\": \"A\"}]}",
+     "The store description is wrong at line 2, column 12 (the top folders[1] (\"A\")): a folder of this name is described twice."},
+    {"LoneSurrogatePassword", R"({"password": "\ud800"})",
+     "The store description is wrong at line 1, column 14 (the top \"password\"): A password cannot hold an unpaired surrogate"},
+};
+
+void PrintTo(const BadDescription& c, std::ostream* os) { *os << c.name; }
+
+class MailstoreToolBadDescription : public testing::TestWithParam<BadDescription> {};
+
+TEST_P(MailstoreToolBadDescription, IsRefusedWithItsFileAndPlace) {
+    TempFolder temp;
+    const std::wstring description = temp.File(L"in.json");
+    WriteText(description, std::string(GetParam().text));
+    ToolRun run = RunTool({L"make", temp.File(L"x.pst"), description});
+    EXPECT_EQ(run.exitCode, 1u) << run.err;
+    EXPECT_EQ(run.err.find("mailstore: \"" + mailstore::ToUtf8(description) + "\": " + GetParam().message), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\0'), std::string::npos) << "nothing cuts the message off";
+    EXPECT_EQ(GetFileAttributesW(temp.File(L"x.pst").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreToolBadDescription, testing::ValuesIn(kBadDescriptions),
+                         [](const testing::TestParamInfo<BadDescription>& i) { return std::string(i.param.name); });
 
 TEST(MailstoreTool, DumpWithThePasswordOpensAProtectedStore) {
     TempFolder temp;
