@@ -126,6 +126,27 @@ bool IsControlVisible(HWND page, int controlId) { return ::IsWindowVisible(::Get
 
 bool IsControlEnabled(HWND page, int controlId) { return ::IsWindowEnabled(::GetDlgItem(page, controlId)) != 0; }
 
+std::vector<DWORD> CaptureWindow(HWND window) {
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC drawn = ::GetWindowDC(window);
+    HBITMAP bitmap = ::CreateDIBSection(drawn, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(drawn);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, drawn, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    ::ReleaseDC(window, drawn);
+    return pixels;
+}
+
 HWND FindKitPopup(DWORD processId) {
     return FindTop(processId, [](HWND hwnd) {
         wchar_t name[32] = {};

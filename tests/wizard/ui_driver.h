@@ -49,6 +49,9 @@ void PressButton(HWND page, int controlId);
 std::wstring ControlText(HWND page, int controlId);
 bool IsControlVisible(HWND page, int controlId);
 bool IsControlEnabled(HWND page, int controlId);
+// The window's pixels as it has drawn them, frame included, rows from the top, as 0x00RRGGBB (read
+// from its own device context, so that windows of other programs over it do not count).
+std::vector<DWORD> CaptureWindow(HWND window);
 
 // The kit's pop-up menu of the process while it is up, or null.
 HWND FindKitPopup(DWORD processId);

@@ -14,12 +14,16 @@
 namespace {
 
 // Every banner's artwork ends in this line along its bottom edge; its top row is this grey.
-constexpr COLORREF kBottomLine = RGB(0xF2, 0xA5, 0x31);
-constexpr COLORREF kTopRow = RGB(0x3B, 0x3F, 0x46);
+constexpr DWORD kBottomLine = 0xF2A531;
+constexpr DWORD kTopRow = 0x3B3F46;
 
-bool IsNear(COLORREF a, COLORREF b) {
-    auto within = [](int x, int y) { return x - y <= 12 && y - x <= 12; };
-    return within(GetRValue(a), GetRValue(b)) && within(GetGValue(a), GetGValue(b)) && within(GetBValue(a), GetBValue(b));
+// Colours as 0x00RRGGBB, each channel within a small step of the other's.
+bool IsNear(DWORD a, DWORD b) {
+    for (int shift : {0, 8, 16}) {
+        const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+        if (x - y > 12 || y - x > 12) return false;
+    }
+    return true;
 }
 
 // The dialog's picture control (the one static of the bitmap kind).
@@ -31,27 +35,6 @@ HWND FindBanner(HWND dialog) {
             return child;
     }
     return nullptr;
-}
-
-// The control's client pixels as it has drawn them, as 0x00BBGGRR.
-std::vector<COLORREF> Capture(HWND control, SIZE size) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, size.cx, -size.cy, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC drawn = ::GetDC(control);
-    HBITMAP bitmap = ::CreateDIBSection(drawn, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(drawn);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, size.cx, size.cy, drawn, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    std::vector<COLORREF> pixels;
-    for (const DWORD* p = static_cast<const DWORD*>(bits); p != static_cast<const DWORD*>(bits) + size.cx * size.cy; ++p)
-        pixels.push_back(RGB((*p >> 16) & 0xFF, (*p >> 8) & 0xFF, *p & 0xFF));
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
-    ::ReleaseDC(control, drawn);
-    return pixels;
 }
 
 TEST(BannerTest, EachBannerFillsItsControlWhichKeepsItsTemplatesSizeAndPlace) {
@@ -90,7 +73,8 @@ TEST(BannerTest, EachBannerFillsItsControlWhichKeepsItsTemplatesSizeAndPlace) {
         const SIZE size{client.right, client.bottom};
         ASSERT_GT(size.cx, 0);
         ASSERT_GT(size.cy, 0);
-        const std::vector<COLORREF> pixels = Capture(banner, size);
+        const std::vector<DWORD> pixels = CaptureWindow(banner);  // the static has no frame
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx) * size.cy);
         auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * size.cx + x]; };
         // The artwork's corners stand at the control's corners: its right edge and its bottom line
         // reach the control's own.
