@@ -1,6 +1,7 @@
 #include "merge_des_dlg.h"
 
 #include <ctime>
+#include <string>
 
 #include "engine/merge_worker.h"
 #include "frame/thread.h"
@@ -12,6 +13,17 @@ namespace {
 constexpr UINT kMsgLastCallFromEngine = WM_APP + 0x51;
 // Deletes a discarded page from the message loop once its engine has let go of it.
 constexpr UINT_PTR kDeleteDiscardedTimer = 0x51;
+
+// A message box that `page` owns: a dialog of the system's class that no object of ours runs (the
+// About box, which the help menu opens over the page, is one of ours and ends by itself).
+BOOL CALLBACK EndMessageBoxOf(HWND hwnd, LPARAM page) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(hwnd, name, 16);
+    if (::GetWindow(hwnd, GW_OWNER) == reinterpret_cast<HWND>(page) && std::wstring(name) == L"#32770" &&
+        !CWnd::FromHandlePermanent(hwnd))
+        ::EndDialog(hwnd, IDCANCEL);
+    return TRUE;
+}
 }  // namespace
 
 CFerrowickMergeDesDlg::CFerrowickMergeDesDlg(CWnd* parent) : CWizardPage(IDD_MERGE_DES, parent) {
@@ -69,7 +81,7 @@ BOOL CFerrowickMergeDesDlg::OnInitDialog() {
 
 void CFerrowickMergeDesDlg::Discard(CFerrowickMergeDesDlg* page) {
     if (!page) return;
-    if (!page->m_bHeldByEngine) {
+    if (!page->m_bHeldByEngine && page->m_nHandlerDepth == 0) {
         delete page;
         return;
     }
@@ -78,11 +90,28 @@ void CFerrowickMergeDesDlg::Discard(CFerrowickMergeDesDlg* page) {
     if (!page->m_hWnd) return;
     page->ShowWindow(SW_HIDE);
     ::SetWindowLongPtrW(page->m_hWnd, GWLP_HWNDPARENT, 0);
+    if (!page->m_bHeldByEngine) page->DeleteWhenFree();
+}
+
+LRESULT CFerrowickMergeDesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    ++m_nHandlerDepth;
+    const LRESULT result = CWizardPage::WindowProc(message, wParam, lParam);
+    // The object is still used on the way out of this message, so it goes from the loop.
+    if (--m_nHandlerDepth == 0 && m_bDeleteWhenFree && m_hWnd)
+        ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
+    return result;
+}
+
+void CFerrowickMergeDesDlg::DeleteWhenFree() {
+    m_bDeleteWhenFree = true;
+    if (m_nHandlerDepth == 0 && m_hWnd) ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
 }
 
 void CALLBACK CFerrowickMergeDesDlg::DeleteDiscardedPage(HWND hwnd, UINT, UINT_PTR timerId, DWORD) {
     ::KillTimer(hwnd, timerId);
-    delete CWnd::FromHandlePermanent(hwnd);
+    auto* page = static_cast<CFerrowickMergeDesDlg*>(CWnd::FromHandlePermanent(hwnd));
+    // Run from a box's loop inside one of the page's handlers: that handler's return sets the timer again.
+    if (page && page->m_nHandlerDepth == 0) delete page;
 }
 
 // The engine clears the running flag and makes the buttons usable before it reads the log back for
@@ -138,12 +167,18 @@ LRESULT CFerrowickMergeDesDlg::OnLastCallFromEngine(WPARAM, LPARAM) {
 
 void CFerrowickMergeDesDlg::ReleaseFromEngine() {
     m_bHeldByEngine = false;
+    // A refusal or the Stop question that is still up would speak of a run that is over, over the
+    // first page; their handlers go on as after the answer Cancel.
+    CloseOwnMessageBoxes();
     if (m_bDiscarded) {
-        // Not deleted inside its own message handling: the loop runs the timer once this returns.
-        ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
+        DeleteWhenFree();
         return;
     }
     GoHome();
+}
+
+void CFerrowickMergeDesDlg::CloseOwnMessageBoxes() const {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &EndMessageBoxOf, reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 CMergeSettings& CFerrowickMergeDesDlg::GetMergeSettings() { return theApp; }

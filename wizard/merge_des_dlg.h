@@ -3,8 +3,10 @@
 //
 // From the engine's start until its last call into the page (OnHome at the end of a run, or
 // CloseAndShowFirstPage after an early failure) the engine holds the page: Back and Close refuse,
-// Home does nothing, and the page object must not be deleted. Its owner gives it up through
-// Discard, which defers the deletion until that last call.
+// Home does nothing, and the page object must not be deleted. At that last call the page closes the
+// message boxes its handlers still show, since they speak of a run that is over. Its owner gives it
+// up through Discard, which defers the deletion until that last call and until no handler of the
+// page is running (a box's modal loop included).
 #pragma once
 
 #include <atomic>
@@ -21,8 +23,9 @@ public:
     // `parent`: the options page, which owns this page.
     explicit CFerrowickMergeDesDlg(CWnd* parent);
 
-    // Deletes `page` (null is ignored), or, while its engine holds it, hides it, frees its window from
-    // its owner's (so that the owner may go first) and deletes it once the engine's last call is made.
+    // Deletes `page` (null is ignored), or, while its engine holds it or one of its handlers runs, hides
+    // it, frees its window from its owner's (so that the owner may go first) and deletes it from the
+    // message loop once the engine's last call is made and the handlers have returned.
     static void Discard(CFerrowickMergeDesDlg* page);
     // From the engine's start until its last call into this page. Read and written on the page's thread.
     bool IsHeldByEngine() const { return m_bHeldByEngine; }
@@ -51,6 +54,8 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     const MessageMap* GetMessageMap() const override;
+    // Counts the handlers running on the page's stack, so that a given-up page waits for them.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool RefuseClose() override;
 
     void OnBack();
@@ -74,8 +79,14 @@ private:
     void GoHome();
     // The engine's last call, on the page's thread: the engine lets go of the page here.
     void ReleaseFromEngine();
+    // Ends the message boxes owned by the page on its own thread (the refusals and the Stop question).
+    void CloseOwnMessageBoxes() const;
+    // Deletes the given-up page from the message loop as soon as no handler of it is running.
+    void DeleteWhenFree();
     static void CALLBACK DeleteDiscardedPage(HWND hwnd, UINT, UINT_PTR timerId, DWORD);
 
     bool m_bHeldByEngine = false;
     std::atomic<bool> m_bDiscarded{false};
+    int m_nHandlerDepth = 0;  // messages of the page being handled on its thread, nested ones included
+    bool m_bDeleteWhenFree = false;
 };

@@ -33,29 +33,6 @@ protected:
     }
 };
 
-// The window's pixels as it has drawn them (read from its own device context, so that windows of
-// other programs over it do not count).
-std::vector<DWORD> Capture(HWND window) {
-    RECT rect;
-    ::GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HDC drawn = ::GetWindowDC(window);
-    HBITMAP bitmap = ::CreateDIBSection(drawn, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(drawn);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, drawn, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
-    ::ReleaseDC(window, drawn);
-    return pixels;
-}
-
 size_t CountDifferences(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
     if (a.size() != b.size()) return a.size() + b.size();
     size_t differences = 0;
@@ -141,11 +118,11 @@ TEST(KitDrawing, AfterChangesFromAnotherThreadTheScreenShowsWhatAFullRedrawShows
         }
         worker.join();
         Settle();
-        const std::vector<DWORD> shown = Capture(page.m_hWnd);
+        const std::vector<DWORD> shown = CaptureWindow(page.m_hWnd);
         ::RedrawWindow(page.m_hWnd, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Settle();
-        EXPECT_EQ(CountDifferences(shown, Capture(page.m_hWnd)), 0u);
+        EXPECT_EQ(CountDifferences(shown, CaptureWindow(page.m_hWnd)), 0u);
         page.DestroyWindow();
     }
 }

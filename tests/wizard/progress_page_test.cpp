@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 #include "engine/mailstore_tool.h"
@@ -22,7 +23,37 @@
 namespace {
 
 constexpr DWORD kRunTimeoutMs = 120000;
+const DWORD kProcess = ::GetCurrentProcessId();
 const std::wstring kWaitMessage = L"Please wait while PST Merging process is in progress.";
+const std::wstring kStopQuestion = L"Are you sure to stop the merging process of PST files?";
+const std::wstring kMergeDone = L"Merging process for selected PST files has been completed successfully.";
+
+// Whether a dialog owned by `owner` is still there on this thread (a message box it opened).
+bool HasOwnedDialog(HWND owner) {
+    struct Search {
+        HWND owner;
+        bool found = false;
+    } search{owner};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lParam) {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            wchar_t name[16] = {};
+            ::GetClassNameW(hwnd, name, 16);
+            s->found |= ::GetWindow(hwnd, GW_OWNER) == s->owner && std::wstring(name) == L"#32770";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits, from a thread that is not the page's, until `done` holds; false when the time is up.
+template <class Done>
+bool WaitUntil(Done done, DWORD timeoutMs) {
+    for (const ULONGLONG end = ::GetTickCount64() + timeoutMs; !done(); ::Sleep(20))
+        if (::GetTickCount64() >= end) return done();
+    return true;
+}
 
 // A small source: an Inbox with two mails and a subfolder.
 std::string SourceDescription(const std::string& name, const std::string& subject) {
@@ -44,6 +75,7 @@ public:
     explicit CHeldProgressPage(CWnd* parent) : CFerrowickMergeDesDlg(parent) {}
     ~CHeldProgressPage() override {
         s_bLastDeletedWhileHeld = IsHeldByEngine();
+        s_bLastDeletedUnderItsOwnBox = m_hWnd && HasOwnedDialog(m_hWnd);
         ++s_nDeleted;
         OpenSessionGate();
         OpenPauseGate();
@@ -62,6 +94,7 @@ public:
     std::atomic<bool> m_bAtReportGate{false};
     static inline std::atomic<int> s_nDeleted{0};
     static inline std::atomic<bool> s_bLastDeletedWhileHeld{false};
+    static inline std::atomic<bool> s_bLastDeletedUnderItsOwnBox{false};
 
     // Only the engine's report reads the row count on its own thread.
     int GetLogRowCount() override {
@@ -457,6 +490,173 @@ TEST_F(ProgressPageTest, APageGivenUpWhileItsRunEndsIsDeletedOnlyAfterItsEngines
             EXPECT_EQ(done.get().owner, later);
             ASSERT_TRUE(PumpUntil([&] { return m_firstPage.IsWindowVisible() != 0; }, kRunTimeoutMs));
         }
+        options.reset();
+    }
+}
+
+// A box of the page can still be up when the engine makes its last call: a refusal of Back or Close
+// pressed in the end window (the engine has made them usable but still reads the log back), or the
+// Stop question that the run's end overtook. The page closes it before it goes home, so that nothing
+// speaks of the run over the first page, and the next run goes as any other.
+TEST_F(ProgressPageTest, ABoxOfThePageStillUpAtTheEnginesLastCallIsClosedAndTheNextRunGoesNormally) {
+    struct Case {
+        const char* what;
+        int button;
+        bool inTheEndWindow;  // else while the items are copied
+        const std::wstring& text;
+        int answerIfLeft;  // so that a box the page failed to close cannot hang the test
+    };
+    struct Seen {
+        HWND box = nullptr;
+        HWND owner = nullptr;
+        std::wstring done;
+        bool closedByThePage = false;
+    };
+    for (const Case& c : {Case{"Back in the end window", IDC_BTN_BACK, true, kWaitMessage, IDOK},
+                          Case{"Close in the end window", IDCANCEL, true, kWaitMessage, IDOK},
+                          Case{"Stop's question when the run ends", IDC_BTN_STOP, false, kStopQuestion, IDNO}}) {
+        SCOPED_TRACE(c.what);
+        m_firstPage.ShowWindow(SW_HIDE);
+        HWND page = OpenProgressPage();
+        ASSERT_TRUE(page);
+        CHeldProgressPage* held = m_page.get();
+        held->m_bHoldReport = c.inTheEndWindow;
+        held->OpenSessionGate();
+        if (c.inTheEndWindow) held->OpenPauseGate();
+        std::atomic<bool>& gate = c.inTheEndWindow ? held->m_bAtReportGate : held->m_bAtPauseGate;
+        ASSERT_TRUE(PumpUntil([&] { return gate.load(); }, kRunTimeoutMs));
+
+        // This thread runs the box's loop; the run is taken to its end from another one.
+        auto driver = std::async(std::launch::async, [&] {
+            Seen seen;
+            seen.box = WaitForMessageBox(kProcess, c.text, kRunTimeoutMs);
+            seen.owner = ::GetWindow(seen.box, GW_OWNER);
+            if (c.inTheEndWindow)
+                held->OpenReportGate();
+            else
+                held->OpenPauseGate();
+            seen.done = AnswerBoxNow(kProcess, IDOK, kRunTimeoutMs, kMergeDone).text;
+            seen.closedByThePage = WaitUntil([&] { return !::IsWindowVisible(seen.box); }, 10000);
+            if (!seen.closedByThePage) AnswerBoxNow(kProcess, c.answerIfLeft, kRunTimeoutMs, c.text);
+            return seen;
+        });
+        PressButton(page, c.button);
+        ASSERT_TRUE(PumpUntilReady(driver, 3 * kRunTimeoutMs));
+        const Seen seen = driver.get();
+        ASSERT_TRUE(seen.box) << "the box came up";
+        EXPECT_EQ(seen.owner, page);
+        EXPECT_EQ(seen.done, kMergeDone) << "the run ends as without the box";
+        EXPECT_TRUE(seen.closedByThePage);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(seen.box); }, kRunTimeoutMs));
+        EXPECT_FALSE(FindMessageBox(kProcess));
+
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(page) && m_firstPage.IsWindowVisible(); }, kRunTimeoutMs));
+        EXPECT_TRUE(::IsWindowEnabled(m_firstPage.m_hWnd)) << "the first page is usable";
+        EXPECT_FALSE(held->IsHeldByEngine());
+        EXPECT_EQ(theApp.m_bRunning, 0) << "a question closed unanswered does not stop anything";
+        EXPECT_TRUE(Contains(LogRows(), m_folder.File(L"south.pst"))) << "the run was not cut short";
+    }
+
+    m_firstPage.ShowWindow(SW_HIDE);
+    HWND page = OpenProgressPage();
+    ASSERT_TRUE(page);
+    auto done = AnswerNextBox(kProcess, IDOK, kRunTimeoutMs);
+    m_page->OpenSessionGate();
+    m_page->OpenPauseGate();
+    ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
+    const BoxSeen box = done.get();
+    EXPECT_EQ(box.text, kMergeDone);
+    EXPECT_EQ(box.owner, page);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(page) && m_firstPage.IsWindowVisible(); }, kRunTimeoutMs));
+    EXPECT_FALSE(FindMessageBox(kProcess));
+}
+
+// The options page may give up its progress page (its Next, here sent while the box's loop runs)
+// while that page is inside a handler that shows a box. The page hides at once and goes only after
+// that handler has returned: after the user's answer once its run is over, or, in the run's end
+// window, after the engine's last call, which closes the box.
+TEST_F(ProgressPageTest, APageGivenUpWhileItsOwnBoxIsUpIsDeletedOnlyAfterThatBoxsHandlerReturns) {
+    struct Way {
+        const char* what;
+        bool inTheEndWindow;
+        int button;
+        const std::wstring& text;
+    };
+    const std::wstring closeQuestion = L"Do you really want to close the application?";
+    struct Seen {
+        HWND box = nullptr;
+        bool boxStayed = false;
+        bool keptMeanwhile = false;
+        bool boxGone = false;
+    };
+    for (const Way& way : {Way{"after its run, with Close's question up", false, IDCANCEL, closeQuestion},
+                           Way{"in its run's end window, with Back's refusal up", true, IDC_BTN_BACK, kWaitMessage}}) {
+        SCOPED_TRACE(way.what);
+        m_firstPage.ShowWindow(SW_HIDE);
+        auto options = std::make_unique<CHeldRunsOptionsPage>(&m_firstPage);
+        ASSERT_TRUE(options->Create(IDD_PST_FILE_INFO, &m_firstPage));
+        options->ShowWindow(SW_SHOW);
+        ::SetDlgItemTextW(options->m_hWnd, IDC_OPT_EDIT_OUTPUT_FOLDER, m_output.Path().c_str());
+        ::SendDlgItemMessageW(options->m_hWnd, IDC_BTN_NEXT, BM_CLICK, 0, 0);
+        CHeldProgressPage* given = options->Page();
+        ASSERT_TRUE(given && given->m_hWnd);
+        HWND givenWindow = given->m_hWnd;
+        given->m_bHoldReport = way.inTheEndWindow;
+        given->OpenSessionGate();
+        if (way.inTheEndWindow) {
+            given->OpenPauseGate();
+            ASSERT_TRUE(PumpUntil([&] { return given->m_bAtReportGate.load(); }, kRunTimeoutMs));
+        } else {
+            auto done = AnswerNextBox(kProcess, IDOK, kRunTimeoutMs);
+            given->OpenPauseGate();
+            ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
+            ASSERT_TRUE(PumpUntil([&] { return !given->IsHeldByEngine(); }, kRunTimeoutMs));
+            given->ShowWindow(SW_SHOW);  // as it was before it went home
+            m_firstPage.ShowWindow(SW_HIDE);
+        }
+
+        const int deletedBefore = CHeldProgressPage::s_nDeleted;
+        auto driver = std::async(std::launch::async, [&] {
+            Seen seen;
+            seen.box = WaitForMessageBox(kProcess, way.text, kRunTimeoutMs);
+            ::PostMessageW(options->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BTN_NEXT, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(options->m_hWnd, IDC_BTN_NEXT)));
+            WaitUntil([&] { return !::IsWindowVisible(givenWindow); }, kRunTimeoutMs);
+            ::Sleep(300);
+            seen.boxStayed = ::IsWindowVisible(seen.box) != 0;
+            seen.keptMeanwhile = CHeldProgressPage::s_nDeleted == deletedBefore;
+            if (way.inTheEndWindow)
+                given->OpenReportGate();
+            else if (seen.boxStayed)
+                AnswerBoxNow(kProcess, IDNO, kRunTimeoutMs, way.text);
+            seen.boxGone = WaitUntil([&] { return !::IsWindowVisible(seen.box); }, 10000);
+            if (!seen.boxGone) AnswerBoxNow(kProcess, IDOK, kRunTimeoutMs, way.text);
+            return seen;
+        });
+        PressButton(givenWindow, way.button);
+        ASSERT_TRUE(PumpUntilReady(driver, 3 * kRunTimeoutMs));
+        const Seen seen = driver.get();
+        ASSERT_TRUE(seen.box) << "the box came up";
+        EXPECT_TRUE(seen.boxStayed) << "the box stays up while the given-up page waits";
+        EXPECT_TRUE(seen.keptMeanwhile);
+        EXPECT_TRUE(seen.boxGone);
+        ASSERT_TRUE(PumpUntil([&] { return CHeldProgressPage::s_nDeleted > deletedBefore; }, kRunTimeoutMs));
+        EXPECT_FALSE(CHeldProgressPage::s_bLastDeletedWhileHeld);
+        EXPECT_FALSE(CHeldProgressPage::s_bLastDeletedUnderItsOwnBox) << "deleted after its handler returned";
+        EXPECT_FALSE(::IsWindow(givenWindow));
+        EXPECT_FALSE(FindMessageBox(kProcess));
+        EXPECT_FALSE(m_firstPage.IsWindowVisible()) << "a given-up page does not go home";
+
+        // The run that the Next started goes as any other.
+        CHeldProgressPage* later = options->Page();
+        ASSERT_TRUE(later && later != given);
+        EXPECT_TRUE(::IsWindowVisible(later->m_hWnd));
+        auto done = AnswerNextBox(kProcess, IDOK, kRunTimeoutMs);
+        later->OpenSessionGate();
+        later->OpenPauseGate();
+        ASSERT_TRUE(PumpUntilReady(done, kRunTimeoutMs));
+        EXPECT_EQ(done.get().owner, later->m_hWnd);
+        ASSERT_TRUE(PumpUntil([&] { return m_firstPage.IsWindowVisible() != 0; }, kRunTimeoutMs));
         options.reset();
     }
 }

@@ -82,11 +82,16 @@ HWND WaitForTopWindow(DWORD processId, const std::wstring& text, int controlId, 
     return WaitFor([&] { return FindTopWindow(processId, text, controlId); }, timeoutMs);
 }
 
-HWND FindMessageBox(DWORD processId) {
-    return FindTop(processId, [](HWND hwnd) {
+HWND FindMessageBox(DWORD processId, const std::wstring& text) {
+    return FindTop(processId, [&](HWND hwnd) {
         return IsDialogWindow(hwnd) && !::GetDlgItem(hwnd, kPageHelpButton) &&
-               (::GetDlgItem(hwnd, IDOK) || ::GetDlgItem(hwnd, IDYES));
+               (::GetDlgItem(hwnd, IDOK) || ::GetDlgItem(hwnd, IDYES)) &&
+               (text.empty() || MessageBoxText(hwnd) == text);
     });
+}
+
+HWND WaitForMessageBox(DWORD processId, const std::wstring& text, DWORD timeoutMs) {
+    return WaitFor([&] { return FindMessageBox(processId, text); }, timeoutMs);
 }
 
 std::wstring MessageBoxText(HWND box) {
@@ -94,9 +99,9 @@ std::wstring MessageBoxText(HWND box) {
     return {};
 }
 
-BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs) {
+BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs, const std::wstring& text) {
     BoxSeen seen;
-    seen.box = WaitFor([&] { return FindMessageBox(processId); }, timeoutMs);
+    seen.box = WaitForMessageBox(processId, text, timeoutMs);
     if (!seen.box) return seen;
     seen.owner = ::GetWindow(seen.box, GW_OWNER);
     seen.ownerEnabled = seen.owner && ::IsWindowEnabled(seen.owner);
@@ -109,8 +114,8 @@ BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs) {
     return seen;
 }
 
-std::future<BoxSeen> AnswerNextBox(DWORD processId, int button, DWORD timeoutMs) {
-    return std::async(std::launch::async, [=] { return AnswerBoxNow(processId, button, timeoutMs); });
+std::future<BoxSeen> AnswerNextBox(DWORD processId, int button, DWORD timeoutMs, const std::wstring& text) {
+    return std::async(std::launch::async, [=] { return AnswerBoxNow(processId, button, timeoutMs, text); });
 }
 
 void PressButton(HWND page, int controlId) { ::PostMessageW(::GetDlgItem(page, controlId), BM_CLICK, 0, 0); }
@@ -120,6 +125,27 @@ std::wstring ControlText(HWND page, int controlId) { return TextOf(::GetDlgItem(
 bool IsControlVisible(HWND page, int controlId) { return ::IsWindowVisible(::GetDlgItem(page, controlId)) != 0; }
 
 bool IsControlEnabled(HWND page, int controlId) { return ::IsWindowEnabled(::GetDlgItem(page, controlId)) != 0; }
+
+std::vector<DWORD> CaptureWindow(HWND window) {
+    RECT rect;
+    ::GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof info.bmiHeader, width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC drawn = ::GetWindowDC(window);
+    HBITMAP bitmap = ::CreateDIBSection(drawn, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(drawn);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, drawn, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    ::ReleaseDC(window, drawn);
+    return pixels;
+}
 
 HWND FindKitPopup(DWORD processId) {
     return FindTop(processId, [](HWND hwnd) {

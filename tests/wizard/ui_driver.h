@@ -30,21 +30,28 @@ struct BoxSeen {
     std::wstring text;
 };
 
-// A visible message box of the process (a dialog with a button and no page controls), or null.
-HWND FindMessageBox(DWORD processId);
+// A visible message box of the process (a dialog with a button and no page controls), or null;
+// with a `text`, only a box that says it.
+HWND FindMessageBox(DWORD processId, const std::wstring& text = {});
+HWND WaitForMessageBox(DWORD processId, const std::wstring& text, DWORD timeoutMs);
 std::wstring MessageBoxText(HWND box);
 
-// On a thread of its own: waits for the next message box of the process, records it and presses
-// `button` (IDOK, IDYES, IDNO...) in it. An empty result when no box came in time.
-std::future<BoxSeen> AnswerNextBox(DWORD processId, int button, DWORD timeoutMs = 30000);
+// On a thread of its own: waits for the next message box of the process (with a `text`, the next
+// that says it), records it and presses `button` (IDOK, IDYES, IDNO...) in it. An empty result when
+// no box came in time.
+std::future<BoxSeen> AnswerNextBox(DWORD processId, int button, DWORD timeoutMs = 30000,
+                                   const std::wstring& text = {});
 // Records a box that is up now (or comes within the time) and presses `button`, from this thread.
-BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs = 30000);
+BoxSeen AnswerBoxNow(DWORD processId, int button, DWORD timeoutMs = 30000, const std::wstring& text = {});
 
 // Presses a page's button the way a click does (the message is posted; the page's thread handles it).
 void PressButton(HWND page, int controlId);
 std::wstring ControlText(HWND page, int controlId);
 bool IsControlVisible(HWND page, int controlId);
 bool IsControlEnabled(HWND page, int controlId);
+// The window's pixels as it has drawn them, frame included, rows from the top, as 0x00RRGGBB (read
+// from its own device context, so that windows of other programs over it do not count).
+std::vector<DWORD> CaptureWindow(HWND window);
 
 // The kit's pop-up menu of the process while it is up, or null.
 HWND FindKitPopup(DWORD processId);
