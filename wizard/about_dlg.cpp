@@ -50,6 +50,7 @@ void CFerrowAboutDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CFerrowAboutDlg::OnInitDialog() {
     CBCGPDialog::OnInitDialog();
+    m_banner.FitToDialogUnits(m_hWnd);
     EnableVisualManagerStyle(TRUE, FALSE);
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 

@@ -2,6 +2,7 @@
 // support and sales addresses. A modal kit dialog in the application's visual style.
 #pragma once
 
+#include "banner_picture.h"
 #include "kit/dialog.h"
 #include "kit/static.h"
 #include "kit/url_link_button.h"
@@ -27,4 +28,5 @@ protected:
     CBCGPURLLinkButton m_linkSalesMail;
     CBCGPStatic m_staticCopyright;
     CBCGPStatic m_staticProductName;
+    CBannerPicture m_banner;
 };

@@ -24,6 +24,12 @@ void CWizardPage::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, IDC_BTN_HELP, m_btnHelp);
 }
 
+BOOL CWizardPage::OnInitDialog() {
+    const BOOL result = CDialog::OnInitDialog();
+    m_banner.FitToDialogUnits(m_hWnd);
+    return result;
+}
+
 BOOL CWizardPage::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) msg->wParam = 0;
     return CDialog::PreTranslateMessage(msg);

@@ -2,6 +2,7 @@
 // Esc do nothing; Close ends the whole program after a question; the help button drops a menu.
 #pragma once
 
+#include "banner_picture.h"
 #include "frame/dialog.h"
 #include "frame/menu.h"
 #include "kit/button.h"
@@ -19,6 +20,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
     const MessageMap* GetMessageMap() const override;
 
     // Loads the help menu and hands its pop-up to the help button, drawn as the kit's own menu.
@@ -36,4 +38,5 @@ protected:
 
     CMenu m_menuHelp;
     CBCGPMenuButton m_btnHelp;
+    CBannerPicture m_banner;
 };

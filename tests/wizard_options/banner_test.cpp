@@ -1,15 +1,20 @@
-// The banner pictures at the top of the pages and of the About box, read back from the screen: each
-// fills its control, which keeps the size and place its template gives it, whatever the dialog units.
+// The banner pictures at the top of the pages and of the About box, read back from the screen. The
+// artwork is drawn for dialog units of 6 by 13 base units; where a dialog's units are of another
+// size (Wine's are wider), the picture is scaled by their ratio, so that, as there, the About box's
+// fills its box and the pages' runs to the page's right edge.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
-#include "frame/dialog.h"
+#include "about_dlg.h"
 #include "options_test_pages.h"
 #include "resource.h"
 #include "ui_driver.h"
+#include "wizard_page.h"
 
 namespace {
 
@@ -37,56 +42,68 @@ HWND FindBanner(HWND dialog) {
     return nullptr;
 }
 
-TEST(BannerTest, EachBannerFillsItsControlWhichKeepsItsTemplatesSizeAndPlace) {
+// A page with nothing but what every wizard page does, on any page template.
+class CBannerPage : public CWizardPage {
+public:
+    explicit CBannerPage(UINT templateId) : CWizardPage(templateId, nullptr) {}
+};
+
+TEST(BannerTest, EachBannerIsScaledByTheDialogUnitsAndReachesItsDialogsRightEdge) {
     SetUpWizardLook();
     struct Case {
         const char* what;
         UINT templateId;
-        RECT units;  // the control's place in the template, in dialog units
+        SIZE artwork;  // the bitmap's own size
     };
-    for (const Case& c : {Case{"About box", IDD_ABOUTBOX, {0, 0, 263, 52}},
-                          Case{"first page", IDD_FERROWICKQUILLONPROJ_DIALOG, {0, 0, 430, 45}},
-                          Case{"options page", IDD_PST_FILE_INFO, {0, 0, 430, 45}},
-                          Case{"progress page", IDD_MERGE_DES, {0, 0, 430, 45}}}) {
+    for (const Case& c : {Case{"About box", IDD_ABOUTBOX, {395, 85}},
+                          Case{"first page", IDD_FERROWICKQUILLONPROJ_DIALOG, {770, 85}},
+                          Case{"options page", IDD_PST_FILE_INFO, {770, 85}},
+                          Case{"progress page", IDD_MERGE_DES, {770, 85}}}) {
         SCOPED_TRACE(c.what);
-        // The template alone (no page behind it): the picture is the system's static at work.
-        CDialog dialog(c.templateId);
-        ASSERT_TRUE(dialog.Create(c.templateId));
-        dialog.ShowWindow(SW_SHOW);
-        HWND banner = FindBanner(dialog.m_hWnd);
+        std::unique_ptr<CDialog> dialog;
+        if (c.templateId == IDD_ABOUTBOX)
+            dialog = std::make_unique<CFerrowAboutDlg>();
+        else
+            dialog = std::make_unique<CBannerPage>(c.templateId);
+        ASSERT_TRUE(dialog->Create(c.templateId));
+        dialog->ShowWindow(SW_SHOW);
+        HWND box = dialog->m_hWnd;
+        HWND banner = FindBanner(box);
         ASSERT_TRUE(banner);
 
-        RECT expected = c.units;
-        ::MapDialogRect(dialog.m_hWnd, &expected);
+        RECT base{0, 0, 4, 8};
+        ::MapDialogRect(box, &base);
         RECT placed;
         ::GetWindowRect(banner, &placed);
-        ::MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
-        EXPECT_EQ(placed.left, expected.left);
-        EXPECT_EQ(placed.top, expected.top);
-        EXPECT_EQ(placed.right, expected.right);
-        EXPECT_EQ(placed.bottom, expected.bottom);
-
-        ::RedrawWindow(dialog.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpUntil([] { return false; }, 300);
+        ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&placed), 2);
+        EXPECT_EQ(placed.left, 0);
+        EXPECT_EQ(placed.top, 0);
+        EXPECT_EQ(placed.right, ::MulDiv(c.artwork.cx, base.right, 6)) << "base units " << base.right;
+        EXPECT_EQ(placed.bottom, ::MulDiv(c.artwork.cy, base.bottom, 13)) << "base units " << base.bottom;
         RECT client;
-        ::GetClientRect(banner, &client);
-        const SIZE size{client.right, client.bottom};
-        ASSERT_GT(size.cx, 0);
-        ASSERT_GT(size.cy, 0);
-        const std::vector<DWORD> pixels = CaptureWindow(banner);  // the static has no frame
-        ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx) * size.cy);
-        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * size.cx + x]; };
-        // The artwork's corners stand at the control's corners: its right edge and its bottom line
-        // reach the control's own.
-        for (int x : {0, static_cast<int>(size.cx) - 1}) {
+        ::GetClientRect(box, &client);
+        ASSERT_GE(placed.right, client.right) << "the picture reaches the dialog's right edge";
+
+        ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpUntil([] { return false; }, 300);
+        // The dialog as drawn, its frame included: the client area starts at its offset.
+        RECT frame;
+        ::GetWindowRect(box, &frame);
+        POINT origin{0, 0};
+        ::ClientToScreen(box, &origin);
+        const int width = frame.right - frame.left, dx = origin.x - frame.left, dy = origin.y - frame.top;
+        const std::vector<DWORD> pixels = CaptureWindow(box);
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y + dy) * width + x + dx]; };
+        const int bottom = std::min(placed.bottom, client.bottom) - 1;
+        // The artwork's top row and its bottom line stand at the left edge and in the last column.
+        for (int x : {0, static_cast<int>(client.right) - 1}) {
             EXPECT_TRUE(IsNear(at(x, 0), kTopRow)) << "x " << x << ": " << std::hex << at(x, 0);
-            EXPECT_TRUE(IsNear(at(x, size.cy - 1), kBottomLine)) << "x " << x << ": " << std::hex << at(x, size.cy - 1);
+            EXPECT_TRUE(IsNear(at(x, bottom), kBottomLine)) << "x " << x << ": " << std::hex << at(x, bottom);
         }
         int lineInLastColumn = 0;
-        for (int y = 0; y < size.cy; ++y) lineInLastColumn += IsNear(at(size.cx - 1, y), kBottomLine);
-        EXPECT_GT(lineInLastColumn, 0);
-        EXPECT_LT(lineInLastColumn, size.cy / 4) << "the line stays a line";
-        dialog.DestroyWindow();
+        for (int y = 0; y <= bottom; ++y) lineInLastColumn += IsNear(at(client.right - 1, y), kBottomLine);
+        EXPECT_LT(lineInLastColumn, (bottom + 1) / 4) << "the line stays a line";
+        dialog->DestroyWindow();
     }
 }
 
