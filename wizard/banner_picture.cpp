@@ -7,16 +7,6 @@ namespace {
 constexpr int kArtworkBaseX = 6;
 constexpr int kArtworkBaseY = 13;
 
-HWND FindBitmapStatic(HWND dialog) {
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        ::GetClassNameW(child, name, 16);
-        if (std::wstring(name) == L"Static" && (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
-            return child;
-    }
-    return nullptr;
-}
-
 // A copy of the bitmap at the given size, smoothed rather than with pixels dropped or doubled.
 HBITMAP Scaled(HBITMAP source, const BITMAP& size, int width, int height) {
     HDC screen = ::GetDC(nullptr);
@@ -40,12 +30,22 @@ HBITMAP Scaled(HBITMAP source, const BITMAP& size, int width, int height) {
 
 }  // namespace
 
+HWND FindBannerControl(HWND dialog) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(child, name, 16);
+        if (std::wstring(name) == L"Static" && (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+            return child;
+    }
+    return nullptr;
+}
+
 CBannerPicture::~CBannerPicture() {
     if (m_hScaled) ::DeleteObject(m_hScaled);
 }
 
 void CBannerPicture::FitToDialogUnits(HWND dialog) {
-    HWND banner = FindBitmapStatic(dialog);
+    HWND banner = FindBannerControl(dialog);
     if (!banner) return;
     RECT base{0, 0, 4, 8};  // four horizontal and eight vertical dialog units are one base unit each way
     if (!::MapDialogRect(dialog, &base) || (base.right == kArtworkBaseX && base.bottom == kArtworkBaseY)) return;

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+// The dialog's banner: its one static of the bitmap kind, or null.
+HWND FindBannerControl(HWND dialog);
+
 class CBannerPicture {
 public:
     CBannerPicture() = default;

@@ -213,6 +213,18 @@ protected:
         return m_page->m_hWnd;
     }
 
+    // A real options page over the hidden first page, with the output folder typed in and Next
+    // pressed: its progress page runs.
+    std::unique_ptr<CHeldRunsOptionsPage> OptionsPageAfterNext() {
+        m_firstPage.ShowWindow(SW_HIDE);
+        auto options = std::make_unique<CHeldRunsOptionsPage>(&m_firstPage);
+        if (!options->Create(IDD_PST_FILE_INFO, &m_firstPage)) return nullptr;
+        options->ShowWindow(SW_SHOW);
+        ::SetDlgItemTextW(options->m_hWnd, IDC_OPT_EDIT_OUTPUT_FOLDER, m_output.Path().c_str());
+        ::SendDlgItemMessageW(options->m_hWnd, IDC_BTN_NEXT, BM_CLICK, 0, 0);
+        return options;
+    }
+
     // Presses a page button and answers the box that it brings up on this thread.
     BoxSeen PressAndAnswer(HWND page, int controlId, int answer) {
         auto box = AnswerNextBox(::GetCurrentProcessId(), answer);
@@ -441,12 +453,8 @@ TEST_F(ProgressPageTest, APageGivenUpWhileItsRunEndsIsDeletedOnlyAfterItsEngines
     for (const Way& way : {Way{"the options page's next Next", true}, Way{"the options page's deletion", false}}) {
         SCOPED_TRACE(way.what);
         for (std::wstring report; !(report = FindReport(m_output)).empty();) ::DeleteFileW(report.c_str());
-        m_firstPage.ShowWindow(SW_HIDE);
-        auto options = std::make_unique<CHeldRunsOptionsPage>(&m_firstPage);
-        ASSERT_TRUE(options->Create(IDD_PST_FILE_INFO, &m_firstPage));
-        options->ShowWindow(SW_SHOW);
-        ::SetDlgItemTextW(options->m_hWnd, IDC_OPT_EDIT_OUTPUT_FOLDER, m_output.Path().c_str());
-        ::SendDlgItemMessageW(options->m_hWnd, IDC_BTN_NEXT, BM_CLICK, 0, 0);
+        auto options = OptionsPageAfterNext();
+        ASSERT_TRUE(options);
         CHeldProgressPage* given = options->Page();
         ASSERT_TRUE(given && given->m_hWnd);
         HWND givenWindow = given->m_hWnd;
@@ -592,12 +600,8 @@ TEST_F(ProgressPageTest, APageGivenUpWhileItsOwnBoxIsUpIsDeletedOnlyAfterThatBox
     for (const Way& way : {Way{"after its run, with Close's question up", false, IDCANCEL, closeQuestion},
                            Way{"in its run's end window, with Back's refusal up", true, IDC_BTN_BACK, kWaitMessage}}) {
         SCOPED_TRACE(way.what);
-        m_firstPage.ShowWindow(SW_HIDE);
-        auto options = std::make_unique<CHeldRunsOptionsPage>(&m_firstPage);
-        ASSERT_TRUE(options->Create(IDD_PST_FILE_INFO, &m_firstPage));
-        options->ShowWindow(SW_SHOW);
-        ::SetDlgItemTextW(options->m_hWnd, IDC_OPT_EDIT_OUTPUT_FOLDER, m_output.Path().c_str());
-        ::SendDlgItemMessageW(options->m_hWnd, IDC_BTN_NEXT, BM_CLICK, 0, 0);
+        auto options = OptionsPageAfterNext();
+        ASSERT_TRUE(options);
         CHeldProgressPage* given = options->Page();
         ASSERT_TRUE(given && given->m_hWnd);
         HWND givenWindow = given->m_hWnd;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "about_dlg.h"
+#include "banner_picture.h"
 #include "options_test_pages.h"
 #include "resource.h"
 #include "ui_driver.h"
@@ -29,17 +30,6 @@ bool IsNear(DWORD a, DWORD b) {
         if (x - y > 12 || y - x > 12) return false;
     }
     return true;
-}
-
-// The dialog's picture control (the one static of the bitmap kind).
-HWND FindBanner(HWND dialog) {
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {};
-        ::GetClassNameW(child, name, 16);
-        if (std::wstring(name) == L"Static" && (::GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
-            return child;
-    }
-    return nullptr;
 }
 
 // A page with nothing but what every wizard page does, on any page template.
@@ -68,7 +58,7 @@ TEST(BannerTest, EachBannerIsScaledByTheDialogUnitsAndReachesItsDialogsRightEdge
         ASSERT_TRUE(dialog->Create(c.templateId));
         dialog->ShowWindow(SW_SHOW);
         HWND box = dialog->m_hWnd;
-        HWND banner = FindBanner(box);
+        HWND banner = FindBannerControl(box);
         ASSERT_TRUE(banner);
 
         RECT base{0, 0, 4, 8};
