@@ -97,13 +97,11 @@ LRESULT CFerrowickMergeDesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     ++m_nHandlerDepth;
     const LRESULT result = CWizardPage::WindowProc(message, wParam, lParam);
     // The object is still used on the way out of this message, so it goes from the loop.
-    if (--m_nHandlerDepth == 0 && m_bDeleteWhenFree && m_hWnd)
-        ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
+    if (--m_nHandlerDepth == 0 && m_bDiscarded && !m_bHeldByEngine) DeleteWhenFree();
     return result;
 }
 
 void CFerrowickMergeDesDlg::DeleteWhenFree() {
-    m_bDeleteWhenFree = true;
     if (m_nHandlerDepth == 0 && m_hWnd) ::SetTimer(m_hWnd, kDeleteDiscardedTimer, 0, &DeleteDiscardedPage);
 }
 

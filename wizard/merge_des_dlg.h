@@ -81,12 +81,12 @@ private:
     void ReleaseFromEngine();
     // Ends the message boxes owned by the page on its own thread (the refusals and the Stop question).
     void CloseOwnMessageBoxes() const;
-    // Deletes the given-up page from the message loop as soon as no handler of it is running.
+    // Deletes the given-up page, which its engine has let go of, from the message loop as soon as no
+    // handler of it is running.
     void DeleteWhenFree();
     static void CALLBACK DeleteDiscardedPage(HWND hwnd, UINT, UINT_PTR timerId, DWORD);
 
     bool m_bHeldByEngine = false;
     std::atomic<bool> m_bDiscarded{false};
     int m_nHandlerDepth = 0;  // messages of the page being handled on its thread, nested ones included
-    bool m_bDeleteWhenFree = false;
 };
