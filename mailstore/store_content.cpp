@@ -39,15 +39,18 @@ std::wstring NewFolderFault(const Folder& parent, std::wstring_view name) {
     return {};
 }
 
-std::wstring StoreContent::NewItemIdFault() const {
-    if (nextItemId_ > kLastId) return L"the store has given its last item id, " + std::to_wstring(kLastId) + L".";
+namespace {
+
+std::wstring NextIdFault(uint32_t next, const wchar_t* kind) {
+    if (next > kLastId) return L"the store has given its last " + std::wstring(kind) + L" id, " + std::to_wstring(kLastId) + L".";
     return {};
 }
 
-std::wstring StoreContent::NewFolderIdFault() const {
-    if (nextFolderId_ > kLastId) return L"the store has given its last folder id, " + std::to_wstring(kLastId) + L".";
-    return {};
-}
+}  // namespace
+
+std::wstring StoreContent::NewItemIdFault() const { return NextIdFault(nextItemId_, L"item"); }
+
+std::wstring StoreContent::NewFolderIdFault() const { return NextIdFault(nextFolderId_, L"folder"); }
 
 Folder& StoreContent::AddFolder(Folder& parent, std::wstring name, std::wstring containerClass, uint32_t id) {
     if (std::wstring fault = NewFolderFault(parent, name); !fault.empty()) throw StoreError(fault);

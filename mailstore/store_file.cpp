@@ -227,8 +227,9 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
 uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) {
     CheckOpen();
     // A new item's id is checked before its record is written: the reader refuses an id past the last.
-    if (std::wstring fault = content_.NewItemIdFault(); id == 0 && !fault.empty())
-        throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault);
+    if (id == 0)
+        if (std::wstring fault = content_.NewItemIdFault(); !fault.empty())
+            throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault);
     if (std::wstring fault = ItemFault(data); !fault.empty())
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault + L".");
     const uint32_t saved = id ? id : content_.NextItemId();
