@@ -32,12 +32,11 @@ HANDLE InheritableFile(const std::wstring& path) {
 
 }  // namespace
 
-CToolResult RunMailstoreTool(const std::vector<std::wstring>& args) {
-    CTempFolder capture;
-    const std::wstring tool = ProgramFolder() + L"mailstore.exe";
-    std::wstring commandLine = Quoted(tool);
-    for (const std::wstring& arg : args) commandLine += L" " + Quoted(arg);
+namespace {
 
+// The exit code stays DWORD(-1), and `startError` holds the system's error, when no process starts.
+CToolResult RunMailstoreToolOnce(const std::wstring& tool, std::wstring commandLine, DWORD& startError) {
+    CTempFolder capture;
     HANDLE out = InheritableFile(capture.File(L"out.txt"));
     HANDLE err = InheritableFile(capture.File(L"err.txt"));
     STARTUPINFOW startup{};
@@ -55,12 +54,31 @@ CToolResult RunMailstoreTool(const std::vector<std::wstring>& args) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     } else {
-        result.err = "mailstore.exe could not be started";
+        startError = GetLastError();
     }
     CloseHandle(out);
     CloseHandle(err);
     result.out = ReadFileBytes(capture.File(L"out.txt"));
     result.err += ReadFileBytes(capture.File(L"err.txt"));
+    return result;
+}
+
+}  // namespace
+
+CToolResult RunMailstoreTool(const std::vector<std::wstring>& args) {
+    const std::wstring tool = ProgramFolder() + L"mailstore.exe";
+    std::wstring commandLine = Quoted(tool);
+    for (const std::wstring& arg : args) commandLine += L" " + Quoted(arg);
+    DWORD startError = 0;
+    CToolResult result = RunMailstoreToolOnce(tool, commandLine, startError);
+    // The tool writes a message whenever it fails. Under load, Wine now and then fails a start, or
+    // ends the process before the tool's own code runs, with nothing written: that start is made
+    // once more, as the test runner does for the test programs themselves.
+    if (result.exitCode != 0 && result.out.empty() && result.err.empty()) {
+        startError = 0;
+        result = RunMailstoreToolOnce(tool, commandLine, startError);
+    }
+    if (startError != 0) result.err = "mailstore.exe could not be started (error " + std::to_string(startError) + ")";
     return result;
 }
 
