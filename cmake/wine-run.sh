@@ -10,4 +10,4 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-exec perl "$(dirname "$0")/run-and-retry.pl" /usr/lib/wine/wine64 "$@"
+exec perl "$(dirname "$0")/pass-output.pl" /usr/lib/wine/wine64 "$@"

@@ -71,10 +71,10 @@ CToolResult RunMailstoreTool(const std::vector<std::wstring>& args) {
     for (const std::wstring& arg : args) commandLine += L" " + Quoted(arg);
     DWORD startError = 0;
     CToolResult result = RunMailstoreToolOnce(tool, commandLine, startError);
-    // The tool writes a message whenever it fails. Under load, Wine now and then fails a start, or
-    // ends the process before the tool's own code runs, with nothing written: that start is made
-    // once more, as the test runner does for the test programs themselves.
-    if (result.exitCode != 0 && result.out.empty() && result.err.empty()) {
+    // Under load, Wine now and then fails to create the process at all: that start, which surely
+    // never reached the tool, is made once more. A tool that ran is never started again, whatever
+    // its code and output, so that a tool that fails at its start fails its test.
+    if (startError != 0) {
         startError = 0;
         result = RunMailstoreToolOnce(tool, commandLine, startError);
     }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Usage: wine_run_test.sh <wine-run.sh> <line_then_hang.exe> <silent_failure.exe>
+# Usage: wine_run_test.sh <wine-run.sh> <line_then_hang.exe> <ends_at_once_silently.exe>
 # Runs inside the test session (its Wine prefix and display come from the environment).
 set -u
 runner=$1 hang=$2 silent=$3
@@ -23,16 +23,15 @@ kill -KILL -- -"$group" 2>/dev/null
 wait "$group" 2>/dev/null
 [ "$seen" -eq 1 ] || fail "its line did not show while it ran (stdout: '$(cat "$work/hang.out")', stderr: '$(cat "$work/hang.err")')"
 
-# 2. A program that fails at every start without writing: started twice, then its code is passed on,
-#    with one line on stderr that names that code.
+# 2. A program that ran and ended with code 255 and nothing written, as the wizard's Close (Yes)
+#    ends it: started once, its code passed on, and nothing added to its output.
 "$runner" "$silent" "Z:$work/starts.txt" >"$work/silent.out" 2>"$work/silent.err"
 rc=$?
-[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$rc" -eq 255 ] || fail "exit code $rc, expected 255"
 starts=$(grep -c started "$work/starts.txt" 2>/dev/null)
-[ "${starts:-0}" -eq 2 ] || fail "started ${starts:-0} times, expected 2"
+[ "${starts:-0}" -eq 1 ] || fail "started ${starts:-0} times, expected once"
 [ ! -s "$work/silent.out" ] || fail "stdout not empty: $(cat "$work/silent.out")"
-retries=$(grep -c "ended with code 3 before it wrote anything; starting it once more" "$work/silent.err")
-[ "$retries" -eq 1 ] || fail "expected one retry line naming code 3, stderr was: $(cat "$work/silent.err")"
+[ ! -s "$work/silent.err" ] || fail "stderr not empty: $(cat "$work/silent.err")"
 
 [ "$failures" -eq 0 ] && echo "wine runner: both cases passed"
 exit $((failures > 0))
