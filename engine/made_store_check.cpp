@@ -42,7 +42,8 @@ bool HoldsOnlyWhatANewStoreHolds(const CDispatchDriver& store) noexcept {
         bool seen[std::size(kNewStoreFolders)] = {};
         for (long i = 1; i <= count; ++i) {
             const CDispatchVariant index = CDispatchVariant::I4(i);
-            const CDispatchDriver folder = ReadObject(subfolders, kDispidCollectionEntry, DISPARG_VARIANT, {index.Ptr()});
+            const CDispatchDriver folder =
+                ReadObject(subfolders, kDispidCollectionEntry, DISPARG_VARIANT, {index.Ptr()});
             const std::wstring name =
                 rdo::CallOnce<std::wstring>(folder, kDispidObjectDefaultText, DISPATCH_PROPERTYGET);
             const auto known = std::find(std::begin(kNewStoreFolders), std::end(kNewStoreFolders), name);

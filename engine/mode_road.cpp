@@ -96,7 +96,8 @@ private:
         m_page.Pause(kSessionPause);
         if (m_madeFileToRemove.empty()) return;
         const std::wstring path = std::exchange(m_madeFileToRemove, std::wstring());
-        if (!m_page.DeleteSourceMadeByOpen(path)) Log(path + L" was made by the library's open and could not be removed.");
+        if (!m_page.DeleteSourceMadeByOpen(path))
+            Log(path + L" was made by the library's open and could not be removed.");
     }
 
     // Waits, logs the session off, waits again, so the library lets go of the file.

@@ -39,7 +39,8 @@ bool HasRealIds(const BY_HANDLE_FILE_INFORMATION& info) {
 CSourcePathWatch::CHeldFile::CHeldFile(const std::wstring& path, DWORD moreAccess) {
     // Attributes only count in no sharing check; the caller's more access may.
     HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | moreAccess,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         m_error = GetLastError();
     } else if (GetFileInformationByHandle(file, &m_info)) {

@@ -192,8 +192,9 @@ const char* const kIdentityNames[] = {"TheCheckedFile", "AnotherFile"};
 using FoundCase = std::tuple<EWritten, EContent, EIdentity>;
 
 std::string FoundCaseName(const testing::TestParamInfo<FoundCase>& info) {
-    return std::string(kIdentityNames[int(std::get<2>(info.param))]) + "_" + kWrittenNames[int(std::get<0>(info.param))] +
-           "_" + kContentNames[int(std::get<1>(info.param))];
+    const auto [written, content, identity] = info.param;
+    return std::string(kIdentityNames[int(identity)]) + "_" + kWrittenNames[int(written)] + "_" +
+           kContentNames[int(content)];
 }
 
 class FoundAfterOpen : public SourcePathWatch, public testing::WithParamInterface<FoundCase> {
