@@ -10,4 +10,6 @@ ESourceAfterOpen CMergeHost::FindSourceAfterOpen(const std::wstring& path) {
     return m_sourcePathWatch.AfterOpen(path);
 }
 
-void CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) { m_sourcePathWatch.DeleteMade(path); }
+bool CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) { return m_sourcePathWatch.DeleteMade(path); }
+
+void CMergeHost::KeepSourceFoundAfterOpen(const std::wstring& path) { m_sourcePathWatch.KeepMade(path); }

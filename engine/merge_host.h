@@ -57,11 +57,14 @@ public:
     // tests whose library doubles hold their files in memory answer for those files here.
     virtual ESourcePath FindSourcePath(const std::wstring& path);
     // Once the library's open of a path that FindSourcePath found as a file has returned: what is
-    // there now, against what that check found (Kept when the check was not the default's).
+    // there now, against what that check found (Kept when the check was not the default's). Made
+    // names a file that the open may have made; it is watched until one of the two calls below.
     virtual ESourceAfterOpen FindSourceAfterOpen(const std::wstring& path);
-    // After the logoff that followed an open which made the file at a source path: deletes that
-    // file, if it is still the one there.
-    virtual void DeleteSourceMadeByOpen(const std::wstring& path);
+    // Once the library has let go of a file found Made whose store proved to be a new one: deletes
+    // that file, if it is still the one there. False when it is there and could not be deleted.
+    virtual bool DeleteSourceMadeByOpen(const std::wstring& path);
+    // A file found Made whose store holds something is the user's: it is left as it is.
+    void KeepSourceFoundAfterOpen(const std::wstring& path);
 
     // Storage that belongs to the engine during a run.
     CDispatchDriver* m_pSourceSession = nullptr;

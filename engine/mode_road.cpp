@@ -1,10 +1,12 @@
 #include "engine/mode_road.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/folder_paths.h"
 #include "engine/folder_walks.h"
 #include "engine/join_folder_name.h"
+#include "engine/made_store_check.h"
 #include "engine/new_pst_name.h"
 #include "engine/rdo_wrappers.h"
 #include "engine/session_lifetime.h"
@@ -17,13 +19,6 @@ constexpr DWORD kSessionPause = 2000;
 
 CDispatchVariant TextOrMissing(const std::wstring& text) {
     return text.empty() ? CDispatchVariant::Missing() : CDispatchVariant::Text(text);
-}
-
-// Waits, logs the session off, waits again, so the library lets go of the file.
-void EndSessionWithPauses(CMergeHost& page, const CDispatchDriver& session) {
-    page.Pause(kSessionPause);
-    SessionEnd(session);
-    page.Pause(kSessionPause);
 }
 
 // Drops the path and, at the same place, its item count.
@@ -68,7 +63,7 @@ public:
         if (sources <= 0) return 1;
 
         if (!OpenDestination()) {
-            EndSessionWithPauses(m_page, *m_page.m_pDestSession);
+            EndSessionWithPauses(*m_page.m_pDestSession);
             return 0;
         }
         if (m_road.m_bEmptiesDuplicateMap) {
@@ -86,7 +81,7 @@ public:
         if (m_settings.m_bAddToProfile == 1) AttachToProfile();
 
         m_destHeld.ReleaseDispatch();
-        EndSessionWithPauses(m_page, *m_page.m_pDestSession);
+        EndSessionWithPauses(*m_page.m_pDestSession);
         // A run that a Stop cut short, or one in which no source could be read, has not saved what
         // was asked for. A Stop that came once every item had been handled took nothing away.
         return m_bStopCutWorkShort || skipped == sources ? 0 : 1;
@@ -94,6 +89,23 @@ public:
 
 private:
     void Log(const std::wstring& text) { m_page.AppendLogRow(text); }
+
+    // Every pause of the run. The first one after the logoff of a source whose file the open made
+    // has let the library go of that file, which is removed then.
+    void Pause() {
+        m_page.Pause(kSessionPause);
+        if (m_madeFileToRemove.empty()) return;
+        const std::wstring path = std::exchange(m_madeFileToRemove, std::wstring());
+        if (!m_page.DeleteSourceMadeByOpen(path))
+            Log(path + L" was made by the library's open and could not be removed.");
+    }
+
+    // Waits, logs the session off, waits again, so the library lets go of the file.
+    void EndSessionWithPauses(const CDispatchDriver& session) {
+        Pause();
+        SessionEnd(session);
+        Pause();
+    }
 
     bool OpenDestination() {
         const std::wstring& path = m_name.m_strPath;
@@ -164,12 +176,23 @@ private:
             store = SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(),
                                         missing.Ptr());
             // A file that went between the check and the open has vanished all the same, even when
-            // the open made a new store in its place; that store goes once the logoff lets go of it.
-            const ESourceAfterOpen after = m_page.FindSourceAfterOpen(source.m_strPath);
-            if (after != ESourceAfterOpen::Kept) {
+            // the open made a new store in its place; that store goes once the library lets go of it.
+            // A new file there may also be a store of the user's moved in: unless its store holds
+            // only what a new one holds, it is read as the source and left as it is.
+            switch (m_page.FindSourceAfterOpen(source.m_strPath)) {
+            case ESourceAfterOpen::Kept:
+                break;
+            case ESourceAfterOpen::Made:
+                if (!HoldsOnlyWhatANewStoreHolds(store)) {
+                    m_page.KeepSourceFoundAfterOpen(source.m_strPath);
+                    break;
+                }
+                openMadeFile = true;
+                [[fallthrough]];
+            case ESourceAfterOpen::Gone:
                 store.ReleaseDispatch();
                 found = ESourcePath::Missing;
-                openMadeFile = after == ESourceAfterOpen::Made;
+                break;
             }
         }
         CheckOpenedStore(session);
@@ -196,9 +219,10 @@ private:
         } catch (...) {
             // The source is skipped; the log names it and says why, so the report shows it.
             Log(source.m_strPath + SkipReason(found, opened));
-            m_page.Pause(kSessionPause);
+            Pause();
             SessionEnd(session);
-            if (openMadeFile) m_page.DeleteSourceMadeByOpen(source.m_strPath);
+            // Every run pauses again before its end (at the latest before the new file's logoff).
+            if (openMadeFile) m_madeFileToRemove = source.m_strPath;
             return false;
         }
 
@@ -223,7 +247,7 @@ private:
         SetCopyDonePosition(ECopyDonePosition::BeforeCopyDoneRow);
         Log(L"Copying emails item from source file to destination pst file done.");
         SetCopyDonePosition(ECopyDonePosition::AfterCopyDoneRow);
-        EndSessionWithPauses(m_page, session);
+        EndSessionWithPauses(session);
 
         Log(source.m_strPath + L" processing completed...");
         Log(L"");
@@ -260,7 +284,7 @@ private:
                 StoreListAttachPst(stores, path, one.Ptr(), displayName.Ptr());
             }
             stores.ReleaseDispatch();
-            EndSessionWithPauses(m_page, *profile);
+            EndSessionWithPauses(*profile);
             Log(L"Attaching resultant pst file in MS outlook profile done.");
             Log(L"");
         }
@@ -273,6 +297,7 @@ private:
     const CModeRoad& m_road;
     const CNewPstName m_name;
     CDispatchDriver m_destHeld;  // what m_road.m_eDestination says, from the open to the logoff
+    std::wstring m_madeFileToRemove;  // a skipped source's path, where its open made a new store
     int m_nJoinCounter = 0;
     // A source not reached, or a folder or item pass ended by the flag with counted items unhandled.
     bool m_bStopCutWorkShort = false;

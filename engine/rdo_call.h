@@ -51,9 +51,10 @@ inline void CallNoResult(const CDispatchDriver& object, DISPID id, WORD kind, co
 
 // One attempt; a failure reaches the caller.
 template <class T>
-T CallOnce(const CDispatchDriver& object, DISPID id, WORD kind) {
+T CallOnce(const CDispatchDriver& object, DISPID id, WORD kind, const char* params = nullptr,
+           std::initializer_list<CDispatchArg> args = {}) {
     T result{};
-    object.InvokeHelper(id, kind, kResultType<T>, &result, nullptr);
+    object.InvokeHelper(id, kind, kResultType<T>, &result, DispatchParams(params), args);
     return result;
 }
 

@@ -7,12 +7,12 @@ using rdo::CallObject;
 
 namespace {
 constexpr DISPID kPathText = 0x60040001;
-constexpr DISPID kDefaultText = DISPID_VALUE;
+constexpr DISPID kDefaultText = kDispidObjectDefaultText;
 constexpr DISPID kItemClass = 7;
-constexpr DISPID kSubfolders = 0x12;
-constexpr DISPID kItems = 0x11;
-constexpr DISPID kCount = 1;
-constexpr DISPID kEntry = DISPID_VALUE;
+constexpr DISPID kSubfolders = kDispidFolderSubfolderList;
+constexpr DISPID kItems = kDispidFolderItemList;
+constexpr DISPID kCount = kDispidCollectionCount;
+constexpr DISPID kEntry = kDispidCollectionEntry;
 constexpr DISPID kCreate = 4;
 }  // namespace
 

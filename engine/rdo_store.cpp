@@ -9,7 +9,7 @@ namespace {
 constexpr DISPID kPrimary = 4;
 constexpr DISPID kAttachPst = 5;
 constexpr DISPID kAttachPstWithPassword = 0x6002000E;
-constexpr DISPID kTopFolder = 0x68;
+constexpr DISPID kTopFolder = kDispidStoreTopFolder;
 constexpr DISPID kNoArgMethod = 0x60040001;
 }  // namespace
 

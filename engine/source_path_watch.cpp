@@ -1,17 +1,17 @@
 #include "engine/source_path_watch.h"
 
+#include <utility>
+
 namespace {
 
-// How far before the moment of its writing a file's last-write time may lie: the coarsest time
+// How far from the moment of its writing a file's last-write time may lie: the coarsest time
 // stamps (FAT's) count whole two seconds. In 100-nanosecond units.
 constexpr ULONGLONG kTimeStampGrain = 2ULL * 10'000'000;
 
 ULONGLONG Ticks(const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
-// A handle for the file's attributes only, which counts in no sharing check.
-HANDLE OpenForAttributes(const std::wstring& path, DWORD moreAccess = 0) {
-    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | moreAccess,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+bool WrittenBetween(const FILETIME& written, const FILETIME& from, const FILETIME& to) {
+    return Ticks(written) + kTimeStampGrain >= Ticks(from) && Ticks(written) <= Ticks(to) + kTimeStampGrain;
 }
 
 bool IsMissingError(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -28,73 +28,99 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-void Close(HANDLE& handle) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
+// Some file systems (network shares among them) give no volume serial or no file index; such ids
+// cannot tell two files apart.
+bool HasRealIds(const BY_HANDLE_FILE_INFORMATION& info) {
+    return info.dwVolumeSerialNumber != 0 && (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
 }
 
 }  // namespace
 
-CSourcePathWatch::~CSourcePathWatch() {
-    Close(m_hChecked);
-    Close(m_hMade);
+CSourcePathWatch::CHeldFile::CHeldFile(const std::wstring& path, DWORD moreAccess) {
+    // Attributes only count in no sharing check; the caller's more access may.
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | moreAccess,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        m_error = GetLastError();
+    } else if (GetFileInformationByHandle(file, &m_info)) {
+        m_handle = file;
+    } else {
+        CloseHandle(file);
+    }
+}
+
+CSourcePathWatch::CHeldFile::CHeldFile(CHeldFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE)), m_info(other.m_info), m_error(other.m_error) {}
+
+CSourcePathWatch::CHeldFile& CSourcePathWatch::CHeldFile::operator=(CHeldFile&& other) noexcept {
+    if (this != &other) {
+        if (IsHeld()) CloseHandle(m_handle);
+        m_handle = std::exchange(other.m_handle, INVALID_HANDLE_VALUE);
+        m_info = other.m_info;
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+CSourcePathWatch::CHeldFile::~CHeldFile() {
+    if (IsHeld()) CloseHandle(m_handle);
 }
 
 ESourcePath CSourcePathWatch::Check(const std::wstring& path) {
-    Close(m_hChecked);
+    m_checked = CHeldFile();
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return IsMissingError(GetLastError()) ? ESourcePath::Missing : ESourcePath::Unreachable;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ESourcePath::Folder;
     GetSystemTimeAsFileTime(&m_checkTime);
-    HANDLE file = OpenForAttributes(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        // A file that cannot be watched goes to the library as before; only one that went is missing.
-        return IsMissingError(GetLastError()) ? ESourcePath::Missing : ESourcePath::File;
-    }
-    if (GetFileInformationByHandle(file, &m_checked))
-        m_hChecked = file;
-    else
-        CloseHandle(file);
-    return ESourcePath::File;
+    m_checked = CHeldFile(path, 0);
+    // A file that cannot be watched goes to the library as before; only one that went is missing.
+    return IsMissingError(m_checked.m_error) ? ESourcePath::Missing : ESourcePath::File;
 }
 
 ESourceAfterOpen CSourcePathWatch::AfterOpen(const std::wstring& path) {
-    Close(m_hMade);
-    if (m_hChecked == INVALID_HANDLE_VALUE) return ESourceAfterOpen::Kept;
-    const ESourceAfterOpen answer = IsDeletePending(m_hChecked) ? ESourceAfterOpen::Gone : CompareWithChecked(path);
+    if (!m_checked.IsHeld()) return ESourceAfterOpen::Kept;
+    FILETIME afterOpen;
+    GetSystemTimeAsFileTime(&afterOpen);
+    const ESourceAfterOpen answer = FindAgainstChecked(path, afterOpen);
     // Released only now, so that no new file could have been given the checked file's index.
-    Close(m_hChecked);
+    m_checked = CHeldFile();
     return answer;
 }
 
-ESourceAfterOpen CSourcePathWatch::CompareWithChecked(const std::wstring& path) {
-    HANDLE now = OpenForAttributes(path);
-    if (now == INVALID_HANDLE_VALUE)
-        return IsMissingError(GetLastError()) ? ESourceAfterOpen::Gone : ESourceAfterOpen::Kept;
-    BY_HANDLE_FILE_INFORMATION info;
-    // Another file written since the check is the open's; one moved or copied there keeps an older write time.
-    if (GetFileInformationByHandle(now, &info) && !SameFile(info, m_checked) &&
-        Ticks(info.ftLastWriteTime) + kTimeStampGrain >= Ticks(m_checkTime)) {
-        m_made = info;
-        m_hMade = now;
-        return ESourceAfterOpen::Made;
-    }
-    CloseHandle(now);
-    return ESourceAfterOpen::Kept;
+ESourceAfterOpen CSourcePathWatch::FindAgainstChecked(const std::wstring& path, const FILETIME& afterOpen) {
+    // Where names go only with the last handle, the checked file may still stand at the path, deleted.
+    const ESourceAfterOpen checkedFile = IsDeletePending(m_checked.m_handle) ? ESourceAfterOpen::Gone
+                                                                             : ESourceAfterOpen::Kept;
+    CHeldFile now(path, 0);
+    if (!now.IsHeld()) return IsMissingError(now.m_error) ? ESourceAfterOpen::Gone : checkedFile;
+    if (SameFile(now.m_info, m_checked.m_info)) return checkedFile;
+    // One moved or copied there keeps an older write time, unless its time stamps are off; then
+    // only its content can tell.
+    if (!HasRealIds(now.m_info) || !HasRealIds(m_checked.m_info) ||
+        !WrittenBetween(now.m_info.ftLastWriteTime, m_checkTime, afterOpen))
+        return ESourceAfterOpen::Kept;
+    m_made[path] = std::move(now);
+    return ESourceAfterOpen::Made;
 }
 
-void CSourcePathWatch::DeleteMade(const std::wstring& path) {
-    if (m_hMade == INVALID_HANDLE_VALUE) return;
+bool CSourcePathWatch::DeleteMade(const std::wstring& path) {
+    auto found = m_made.find(path);
+    if (found == m_made.end()) return true;
+    const CHeldFile made = std::move(found->second);  // let go of once the file is deleted
+    m_made.erase(found);
     // Deleted through a handle that is checked to be that very file, so no other file at the path can go.
-    HANDLE file = OpenForAttributes(path, DELETE);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (file != INVALID_HANDLE_VALUE) {
-        if (GetFileInformationByHandle(file, &info) && SameFile(info, m_made)) {
-            FILE_DISPOSITION_INFO dispose{TRUE};
-            SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
-        }
-        CloseHandle(file);
+    CHeldFile file(path, DELETE);
+    if (file.IsHeld()) {
+        if (!SameFile(file.m_info, made.m_info)) return true;
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        return SetFileInformationByHandle(file.m_handle, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
     }
-    Close(m_hMade);
+    if (IsMissingError(file.m_error)) return true;
+    // Held by someone who shares no deletion, or not ours to delete: a failure while it is still there.
+    const CHeldFile there(path, 0);
+    return there.IsHeld() && !SameFile(there.m_info, made.m_info);
 }
+
+void CSourcePathWatch::KeepMade(const std::wstring& path) { m_made.erase(path); }

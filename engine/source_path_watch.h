@@ -7,10 +7,14 @@
 // path after the open tells whether it is still the file of the check. Where a deleted file keeps
 // its name until its last handle is closed, a file deleted meanwhile stays at its path until the
 // watch lets it go, so the library finds it there and makes nothing.
+//
+// The file system alone cannot prove that the open made a file: a store of the user's moved onto
+// the path looks the same. So the watch only names a file that may be the open's; its content decides.
 #pragma once
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 // What a source path names when its source is about to be opened.
@@ -23,9 +27,11 @@ enum class ESourcePath {
 
 // What the library's open left at a source path that was a file at its check.
 enum class ESourceAfterOpen {
-    Kept,  // a file the open did not make: the one of the check, or one moved or copied there before
-    Gone,  // no file
-    Made,  // a new file, made by the open because nothing was there
+    Kept,  // a file the open did not make: the one of the check, or any the watch cannot tell from it
+    Gone,  // no file, or only the checked file, deleted
+    // Another file, by ids that the file system really gives, last written between the check and
+    // the open's return (within the time stamps' grain): one that the open may have made.
+    Made,
 };
 
 class CSourcePathWatch {
@@ -33,24 +39,39 @@ public:
     CSourcePathWatch() = default;
     CSourcePathWatch(const CSourcePathWatch&) = delete;
     CSourcePathWatch& operator=(const CSourcePathWatch&) = delete;
-    ~CSourcePathWatch();
 
     // What is at the path now; a file found is watched until AfterOpen.
     ESourcePath Check(const std::wstring& path);
     // What is at the path now against what Check found; ends the watch of the checked file. Kept when
-    // nothing was watched. A made file is watched in turn until DeleteMade.
+    // nothing was watched. A file found Made is watched in turn until DeleteMade or KeepMade.
     ESourceAfterOpen AfterOpen(const std::wstring& path);
-    // Deletes the file that AfterOpen found made, if it is still the one at the path; once the
-    // library has let go of it.
-    void DeleteMade(const std::wstring& path);
+    // Deletes the file that AfterOpen found Made at the path, if it is still the one there; once the
+    // library has let go of it. False when it is still there and could not be deleted.
+    bool DeleteMade(const std::wstring& path);
+    // Ends the watch of the file that AfterOpen found Made at the path, and leaves it as it is.
+    void KeepMade(const std::wstring& path);
 
 private:
-    // What is at the path against the checked file, which is not pending deletion.
-    ESourceAfterOpen CompareWithChecked(const std::wstring& path);
+    // A file held through a handle for its attributes (and any more access asked for), with its
+    // identity as read through that handle.
+    struct CHeldFile {
+        CHeldFile() = default;
+        // Held only when both the open and the read of the identity succeed; else m_error says why.
+        CHeldFile(const std::wstring& path, DWORD moreAccess);
+        CHeldFile(CHeldFile&& other) noexcept;
+        CHeldFile& operator=(CHeldFile&& other) noexcept;
+        ~CHeldFile();
+        bool IsHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
 
-    HANDLE m_hChecked = INVALID_HANDLE_VALUE;
-    BY_HANDLE_FILE_INFORMATION m_checked{};
+        HANDLE m_handle = INVALID_HANDLE_VALUE;
+        BY_HANDLE_FILE_INFORMATION m_info{};
+        DWORD m_error = ERROR_SUCCESS;
+    };
+
+    // What stands at the path against the checked file; `afterOpen` is the time the open had returned by.
+    ESourceAfterOpen FindAgainstChecked(const std::wstring& path, const FILETIME& afterOpen);
+
+    CHeldFile m_checked;
     FILETIME m_checkTime{};
-    HANDLE m_hMade = INVALID_HANDLE_VALUE;
-    BY_HANDLE_FILE_INFORMATION m_made{};
+    std::map<std::wstring, CHeldFile> m_made;  // by path, from AfterOpen to DeleteMade or KeepMade
 };

@@ -3,7 +3,9 @@
 // the open made is ever deleted.
 #include <gtest/gtest.h>
 
+#include "engine/engine_fixture.h"
 #include "engine/mailstore_tool.h"
+#include "engine/made_store_check.h"
 #include "engine/source_path_watch.h"
 #include "engine/temp_folder.h"
 
@@ -142,5 +144,112 @@ TEST_F(SourcePathWatch, WithNoCheckOfItsOwnNothingIsToldAndNothingDeleted) {
     watch.DeleteMade(path);
     EXPECT_TRUE(FileExists(path));
 }
+
+TEST_F(SourcePathWatch, AMadeFileThatCannotBeDeletedIsSaidSoAndLeftAsItIs) {
+    ASSERT_EQ(watch.Check(path), ESourcePath::File);
+    ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
+    WriteTextFile(path, "made");
+    ASSERT_EQ(watch.AfterOpen(path), ESourceAfterOpen::Made);
+    HANDLE sharesNoDeletion = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(sharesNoDeletion, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(watch.DeleteMade(path));
+    CloseHandle(sharesNoDeletion);
+    EXPECT_EQ(ReadFileBytes(path), "made");
+    EXPECT_TRUE(watch.DeleteMade(path)) << "the watch has let go of it";
+    EXPECT_EQ(ReadFileBytes(path), "made");
+}
+
+// A made file waits for its deletion until the run's next pause, which may come after the next
+// source's open: the watch of one source's made file outlasts the next source's check.
+TEST_F(SourcePathWatch, MadeFilesOfTwoSourcesAreWatchedEachUntilItsOwnDeletion) {
+    const std::wstring second = folder.File(L"second.pst");
+    WriteTextFile(second, "second");
+    for (const std::wstring& listed : {path, second}) {
+        ASSERT_EQ(watch.Check(listed), ESourcePath::File);
+        ASSERT_TRUE(MoveFileW(listed.c_str(), (listed + L".aside").c_str()));
+        WriteTextFile(listed, "made");
+        ASSERT_EQ(watch.AfterOpen(listed), ESourceAfterOpen::Made);
+    }
+    EXPECT_TRUE(watch.DeleteMade(path));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(FileExists(second));
+    EXPECT_TRUE(watch.DeleteMade(second));
+    EXPECT_FALSE(FileExists(second));
+}
+
+// The file at the path after the open, by when it was last written, what its store holds and
+// whether it is the checked file: only another file written in the open's window can be the open's,
+// and only one whose store holds nothing of anybody's goes; every other is left as it is.
+enum class EWritten { BeforeTheCheck, Now, ThreeHoursAhead };
+enum class EContent { None, Items, ExtraFolders };
+enum class EIdentity { TheCheckedFile, AnotherFile };
+
+const char* const kWrittenNames[] = {"WrittenBeforeTheCheck", "WrittenNow", "WrittenThreeHoursAhead"};
+const char* const kContentNames[] = {"HoldingNothing", "HoldingItems", "HoldingExtraFolders"};
+const char* const kIdentityNames[] = {"TheCheckedFile", "AnotherFile"};
+
+using FoundCase = std::tuple<EWritten, EContent, EIdentity>;
+
+std::string FoundCaseName(const testing::TestParamInfo<FoundCase>& info) {
+    const auto [written, content, identity] = info.param;
+    return std::string(kIdentityNames[int(identity)]) + "_" + kWrittenNames[int(written)] + "_" +
+           kContentNames[int(content)];
+}
+
+class FoundAfterOpen : public SourcePathWatch, public testing::WithParamInterface<FoundCase> {
+protected:
+    // The store that the library gave for the path, holding what the case says.
+    FakeStore& GivenStore(EContent content) {
+        FakeStore& store = library.AddFile(path, L"Given");
+        for (const wchar_t* name : {L"Deleted Items", L"Inbox", L"Outbox", L"Sent Items", L"Drafts"})
+            store.top->Add(name);
+        if (content == EContent::Items) store.top->Child(L"Inbox")->AddItem(L"kept");
+        if (content == EContent::ExtraFolders) store.top->Child(L"Inbox")->Add(L"Projects");
+        return store;
+    }
+    FakeLibrary library;
+};
+
+TEST_P(FoundAfterOpen, IsTakenForTheOpensAndDeletedOnlyWhenNewlyWrittenAnotherFileAndHoldingNothing) {
+    const auto [written, content, identity] = GetParam();
+    ASSERT_EQ(watch.Check(path), ESourcePath::File);
+    const std::wstring incoming = folder.File(L"incoming.pst");
+    if (identity == EIdentity::AnotherFile) {
+        ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
+        WriteTextFile(incoming, "another");
+    } else {
+        ASSERT_TRUE(MoveFileW(path.c_str(), incoming.c_str()));  // so both are dated alike below
+    }
+    if (written == EWritten::BeforeTheCheck) SetWrittenAnHourAgo(incoming);
+    if (written == EWritten::Now) SetWrittenSecondsFromNow(incoming, 0);
+    if (written == EWritten::ThreeHoursAhead) SetWrittenSecondsFromNow(incoming, 3 * 3600);
+    ASSERT_TRUE(MoveFileW(incoming.c_str(), path.c_str()));
+    const std::string bytes = ReadFileBytes(path);
+    const bool mayBeMade = identity == EIdentity::AnotherFile && written == EWritten::Now;
+
+    const ESourceAfterOpen after = watch.AfterOpen(path);
+    EXPECT_EQ(after, mayBeMade ? ESourceAfterOpen::Made : ESourceAfterOpen::Kept);
+    const bool asNew = HoldsOnlyWhatANewStoreHolds(Hold(&GivenStore(content)));
+    EXPECT_EQ(asNew, content == EContent::None);
+    if (after == ESourceAfterOpen::Made && asNew) {
+        EXPECT_TRUE(watch.DeleteMade(path));
+    } else {
+        watch.KeepMade(path);
+        EXPECT_TRUE(watch.DeleteMade(path)) << "nothing is watched any more";
+    }
+
+    if (mayBeMade && content == EContent::None)
+        EXPECT_FALSE(FileExists(path));
+    else
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FoundAfterOpen,
+    testing::Combine(testing::Values(EWritten::BeforeTheCheck, EWritten::Now, EWritten::ThreeHoursAhead),
+                     testing::Values(EContent::None, EContent::Items, EContent::ExtraFolders),
+                     testing::Values(EIdentity::TheCheckedFile, EIdentity::AnotherFile)),
+    FoundCaseName);
 
 }  // namespace

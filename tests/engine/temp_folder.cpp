@@ -42,13 +42,15 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void SetWrittenAnHourAgo(const std::wstring& path) {
+void SetWrittenSecondsFromNow(const std::wstring& path, long long seconds) {
     HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER earlier{{now.dwLowDateTime, now.dwHighDateTime}};
-    earlier.QuadPart -= 3600ULL * 10'000'000;
-    const FILETIME written{earlier.LowPart, earlier.HighPart};
+    ULARGE_INTEGER when{{now.dwLowDateTime, now.dwHighDateTime}};
+    when.QuadPart += ULONGLONG(seconds * 10'000'000);
+    const FILETIME written{when.LowPart, when.HighPart};
     SetFileTime(file, nullptr, nullptr, &written);
     CloseHandle(file);
 }
+
+void SetWrittenAnHourAgo(const std::wstring& path) { SetWrittenSecondsFromNow(path, -3600); }

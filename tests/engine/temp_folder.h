@@ -22,5 +22,7 @@ private:
 // The whole content of a file, or empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// Sets the file's last-write time that many seconds from now (back when negative).
+void SetWrittenSecondsFromNow(const std::wstring& path, long long seconds);
 // Sets the file's last-write time an hour back, as that of a file written long before.
 void SetWrittenAnHourAgo(const std::wstring& path);

@@ -2,7 +2,8 @@
 // real message-store layer (which would make a new, empty store at a path where no file is): the
 // source is skipped by name, nothing appears at its path, and the other sources are merged. That
 // holds also when the file goes in the window between the check of its path and the library's open;
-// a store that was moved onto the path in that window is an existing one, and is merged.
+// a store of the user's that was moved onto the path in that window is merged and left as it was,
+// however its last write is dated.
 #include "engine/end_to_end_fixture.h"
 
 #include <gmock/gmock.h>
@@ -172,22 +173,43 @@ protected:
     OneModeRun() : EndToEndRun(GetParam()) { host.settings.m_strOutputName = L"new.pst"; }
 };
 
+// When the last write of a store moved onto a source path is dated: long before, as a store that is
+// moved about was written; or just now, or hours ahead of the clock (a copy from a machine whose
+// clock is ahead, or FAT's local times after a change of time zone), like a store the open made.
+struct MovedInCase {
+    const char* name;
+    long long writtenSecondsFromNow;
+};
+
+void PrintTo(const MovedInCase& c, std::ostream* os) { *os << c.name; }
+
+const MovedInCase kMovedInCases[] = {
+    {"WrittenAnHourAgo", -3600},
+    {"WrittenNow", 0},
+    {"WrittenThreeHoursAhead", 3 * 3600},
+};
+
 // A store kept elsewhere and moved onto the path in the window, once the listed file was moved aside:
 // the open finds an existing store there, so it is merged, and its file is left as it was.
-class StoreMovedOntoSourcePath : public OneModeRun {};
+class StoreMovedOntoSourcePath : public EndToEndRun,
+                                 public testing::WithParamInterface<std::tuple<int, MovedInCase>> {
+protected:
+    StoreMovedOntoSourcePath() : EndToEndRun(std::get<0>(GetParam())) { host.settings.m_strOutputName = L"new.pst"; }
+};
 
 TEST_P(StoreMovedOntoSourcePath, BetweenCheckAndOpenIsMergedAndLeftAsItWas) {
+    const long long writtenSecondsFromNow = std::get<1>(GetParam()).writtenSecondsFromNow;
     const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
     const std::wstring path = MakeSource(L"two.pst", OneItemSource("Listed"));
     const std::wstring other = folder.File(L"elsewhere.pst");
     WriteTextFile(other + L".json", OneItemSource("Moved"));
     CToolResult make = RunMailstoreTool({L"make", other, other + L".json"});
     ASSERT_EQ(make.exitCode, 0u) << make.err;
-    SetWrittenAnHourAgo(other);  // as a store that is moved about was written long before
     const std::string otherBytes = ReadFileBytes(other);
     const std::wstring listedAside = folder.File(L"listed-aside.pst");
-    BetweenCheckAndOpen(host, path, [other, path, listedAside] {
+    BetweenCheckAndOpen(host, path, [other, path, listedAside, writtenSecondsFromNow] {
         ASSERT_TRUE(MoveFileW(path.c_str(), listedAside.c_str()));
+        SetWrittenSecondsFromNow(other, writtenSecondsFromNow);
         ASSERT_TRUE(MoveFileW(other.c_str(), path.c_str()));
     });
 
@@ -198,7 +220,7 @@ TEST_P(StoreMovedOntoSourcePath, BetweenCheckAndOpenIsMergedAndLeftAsItWas) {
     EXPECT_EQ(host.events[host.events.size() - 2],
               L"message:Merging process for selected PST files has been completed successfully.");
     const json::Value made = DumpStore(NewPath());
-    if (GetParam() == MODE_JOIN) {
+    if (std::get<0>(GetParam()) == MODE_JOIN) {
         EXPECT_EQ(DumpSubjects(DumpFolder(made, L"0_ONE.PST/Inbox")), (Texts{L"One"}));
         EXPECT_EQ(DumpSubjects(DumpFolder(made, L"1_TWO.PST/Inbox")), (Texts{L"Moved"}));
     } else {
@@ -227,9 +249,48 @@ TEST_P(DeletedWithItsNameKept, BetweenCheckAndOpenLeavesNothingAtThePath) {
                 testing::Contains(L"One"));
 }
 
+// A store that the open made where the file went, held by someone who shares no deletion when the
+// run would remove it: the report says so by its path, and the rest of the run is as when it goes.
+class MadeStoreThatCannotBeRemoved : public OneModeRun {};
+
+TEST_P(MadeStoreThatCannotBeRemoved, IsNamedInTheReportAndTheRunEndsAsWhenItGoes) {
+    const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
+    const std::wstring gone = MakeSource(L"gone.pst", OneItemSource("Gone"));
+    const std::wstring deletedAside = folder.File(L"deleted-aside.pst");
+    BetweenCheckAndOpen(host, gone, [gone, deletedAside] { DeleteAtOnce(gone, deletedAside); });
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    host.onLogRow = [&](const std::wstring& row) {
+        if (row == gone + L" skipped: the file no longer exists.")
+            holder = CreateFileW(gone.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
+    };
+
+    ASSERT_EQ(Run(), 1u);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << "the open made a store at the path";
+    CloseHandle(holder);
+
+    EXPECT_TRUE(LogHas(gone + L" was made by the library's open and could not be removed."));
+    const json::Value left = DumpStore(gone);
+    EXPECT_EQ(DumpFolderNames(&left),
+              (Texts{L"Deleted Items", L"Inbox", L"Outbox", L"Sent Items", L"Drafts", L"Calendar", L"Contacts",
+                     L"Journal", L"Notes", L"Tasks"}))
+        << "the new store is left as the open made it";
+    EXPECT_EQ(host.events[host.events.size() - 2],
+              L"message:Merging process for selected PST files has been completed successfully.\n\n1 of the selected "
+              L"PST files could not be read and were skipped; the report names them.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DeletedWithItsNameKept, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
 
-INSTANTIATE_TEST_SUITE_P(Modes, StoreMovedOntoSourcePath, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreMovedOntoSourcePath,
+    testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN), testing::ValuesIn(kMovedInCases)),
+    [](const testing::TestParamInfo<std::tuple<int, MovedInCase>>& info) {
+        return std::string(ModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(Modes, MadeStoreThatCannotBeRemoved, testing::Values(MODE_MERGE, MODE_JOIN),
+                         OneModeTestName);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VanishedSource, testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN), testing::ValuesIn(kGoneCases)),
