@@ -121,6 +121,47 @@ TEST(MailstoreStoreFile, ALastRecordEndingInZerosIsDroppedButAFlippedBitIsReport
     ExpectDamaged(temp.File(L"middle.pst"), badMiddle);
 }
 
+// A file system fills space that it allotted but never wrote with zeros in whole sectors of 512
+// bytes. Zeros that end the file inside the last record's check value are such space when they
+// start at a sector boundary; a few zeros after it are the check value's own bytes, damaged.
+TEST(MailstoreStoreFile, ZerosInsideTheLastCheckValueAreSpaceNeverWrittenOnlyFromASectorBoundary) {
+    TempFolder temp;
+    const std::wstring path = temp.File(L"sector.pst");
+    size_t end = 0;
+    {
+        auto store = StoreFile::Create(path, L"Sector", std::nullopt);
+        mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+        store->SaveItem(inbox, 0, Note(L"first"));
+        store->SaveItem(inbox, 0, Note(L"second"));
+        // A subject that makes the last record end 2 or 3 bytes past a sector boundary.
+        const size_t before = ReadBytes(path).size();
+        std::wstring subject = L"x";
+        auto endWith = [&](const std::wstring& s) { return before + mailstore::journal::ItemRecord(inbox, 3, Note(s), {}).size(); };
+        while (endWith(subject) % 512 != 2 && endWith(subject) % 512 != 3) subject += L'x';
+        store->SaveItem(inbox, 0, Note(subject));
+        end = endWith(subject);
+    }
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), end);
+    const size_t boundary = end / 512 * 512;
+    const std::wstring tail = temp.File(L"tail.pst");
+    struct Case {
+        size_t zerosFrom;
+        size_t appended;
+        bool cut;
+    };
+    for (const Case& c : {Case{boundary, 0, true}, Case{boundary, 4096, true}, Case{boundary + 1, 0, false},
+                          Case{boundary + 1, 4096, false}}) {
+        SCOPED_TRACE(testing::Message() << "zeros from " << c.zerosFrom << ", " << c.appended << " more");
+        std::vector<uint8_t> b = bytes;
+        std::fill(b.begin() + static_cast<long>(c.zerosFrom), b.end(), 0);
+        b.resize(b.size() + c.appended, 0);
+        if (!c.cut) b[c.zerosFrom - 1] |= 0x01;  // the zeros start where they do, not before
+        if (c.cut) EXPECT_EQ(InboxOf(tail, b), (std::vector<std::wstring>{L"first", L"second"}));
+        else ExpectDamaged(tail, b);
+    }
+}
+
 TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
     TempFolder temp;
     const std::wstring password = L"Correct-Horse-Battery-42";
@@ -149,7 +190,7 @@ TEST(MailstoreStoreFile, WriteNeverReplacesAnExistingFile) {
 
 // The length of a subject that makes a note's record payload exactly the largest a record may hold.
 size_t LargestSubject() {
-    const size_t empty = mailstore::journal::ItemRecord(mailstore::Folder{}, 1, Note(L"")).size() - mailstore::journal::kRecordOverhead;
+    const size_t empty = mailstore::journal::ItemRecord(mailstore::Folder{}, 1, Note(L""), {}).size() - mailstore::journal::kRecordOverhead;
     const size_t chars = (mailstore::journal::kMaxRecordPayload - empty) / 2;
     EXPECT_EQ(empty + 2 * chars, mailstore::journal::kMaxRecordPayload);
     return chars;
