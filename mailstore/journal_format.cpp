@@ -323,9 +323,10 @@ size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
 // - a head that matches its check value and whose length runs past the end of the file;
 // - a head that matches its check value and whose record ends inside the file but fails its
 //   check, when the zeros cover the record's whole check value, or start at a sector boundary
-//   inside it (a bit flipped in a record written whole leaves its check value in place).
-// Format 2, whose heads a writer's text could forge, took any head with nothing but zeros after it
-// for one cut short, and knew nothing of sectors.
+//   before its end, even inside its check value (a bit flipped in a record written whole leaves
+//   its check value in place).
+// Format 2 keeps its own rules: it took any head with nothing but zeros after it for one cut
+// short, and only zeros over the whole check value for space never written.
 std::optional<std::string> CutShapeFault(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
     const size_t left = file.size() - pos;
     if (left < kRecordHead) return std::nullopt;

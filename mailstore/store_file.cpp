@@ -201,7 +201,7 @@ void StoreFile::OpenForWriting() {
         // new ones; its records then follow. A torn tail it had is left out.
         const journal::Bytes bytes = WholeFileBytes(content_, WriteSalt(), what);
         const std::wstring temp = WriteBeside(path_, bytes, what);
-        // The rename replaces the file only when no handle holds it open.
+        // The rename replaces the file only when no handle holds it open, this session's included.
         CloseHandle(file.Release());
         CloseHandle(reader_);
         reader_ = INVALID_HANDLE_VALUE;
@@ -209,7 +209,9 @@ void StoreFile::OpenForWriting() {
             const DWORD error = GetLastError();
             DeleteFileW(temp.c_str());
             reader_ = OpenToRead(path_);
-            ThrowSystemError(what, error);
+            ThrowSystemError(what + L": it is in the older format version 2, and its first change writes it whole in the current "
+                                    L"format, which cannot replace it while another session or program has it open",
+                             error);
         }
         unsalted_ = false;
         end_ = fileLength_ = bytes.size();

@@ -138,4 +138,34 @@ INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreFormat2FirstWrite, testing::Combine
                              return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "OnATornFile" : "");
                          });
 
+// The rename cannot replace a file that another handle holds open: while a second session has the
+// file, the first write fails and changes nothing; once it has logged off, the write goes through.
+TEST(MailstoreFormat2Store, TheFirstWriteWaitsForEverySessionThatHoldsTheFile) {
+    TempFolder temp;
+    PrivateOutlook outlook;
+    Apartment apartment;
+    const std::wstring path = temp.File(L"old.pst");
+    WriteBytes(path, Format2Bytes());
+    const FileState before = StateOf(path);
+    Ref reading = NewSession(), writing = NewSession();
+    OpenStore(reading.get(), path);
+    OpenStore(writing.get(), path);
+    Ref inbox;
+    Ref items = GetObject(Inbox(writing.get(), inbox), id::kItems);
+    Ref item = MethodObject(items.get(), id::kCreate, {Var::Text(L"IPM.Note")});
+    const CallResult refused = Method(item.get(), id::kSave);
+    EXPECT_EQ(refused.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(refused.exception.rfind(L"Cannot write to the store file \"" + path + L"\": it is in the older format version 2, and its "
+                                      L"first change writes it whole in the current format, which cannot replace it while another "
+                                      L"session or program has it open: ", 0),
+              0u)
+        << std::string(refused.exception.begin(), refused.exception.end());
+    EXPECT_TRUE(StateOf(path) == before);
+    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"old.pst"});
+
+    EXPECT_EQ(Method(reading.get(), id::kLogoff).hr, S_OK);
+    EXPECT_EQ(Method(item.get(), id::kSave).hr, S_OK);
+    EXPECT_EQ(U32At(ReadBytes(path), 8), 3u) << "the format version";
+}
+
 }  // namespace
