@@ -19,24 +19,18 @@ const std::wstring kInbox = L"\\\\Old Store\\Inbox";
 
 std::vector<uint8_t> Format2Bytes() { return {std::begin(kFormat2Store), std::end(kFormat2Store)}; }
 
-std::vector<std::wstring> FilesIn(const TempFolder& temp) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(temp.File(L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
-TEST(MailstoreFormat2Store, OpensAsBeforeAndNeitherADumpNorAReadingSessionChangesIt) {
+// The file (or the bytes given) alone in a folder, with an Outlook stand-in of its own.
+struct Format2File {
+    explicit Format2File(const std::vector<uint8_t>& bytes = Format2Bytes()) { WriteBytes(path, bytes); }
     TempFolder temp;
     PrivateOutlook outlook;
     Apartment apartment;
     const std::wstring path = temp.File(L"old.pst");
-    WriteBytes(path, Format2Bytes());
+};
+
+TEST(MailstoreFormat2Store, OpensAsBeforeAndNeitherADumpNorAReadingSessionChangesIt) {
+    const Format2File file;
+    const std::wstring& path = file.path;
     const FileState before = StateOf(path);
     ToolRun dump = RunTool({L"dump", path});
     EXPECT_EQ(dump.exitCode, 0u) << dump.err;
@@ -97,13 +91,10 @@ class MailstoreFormat2FirstWrite : public testing::TestWithParam<std::tuple<Firs
 // rewrite, as by any read).
 TEST_P(MailstoreFormat2FirstWrite, RewritesTheFileWholeInTheCurrentFormatWithTheSameContentThenAppends) {
     const auto& [write, torn] = GetParam();
-    TempFolder temp;
-    PrivateOutlook outlook;
-    Apartment apartment;
-    const std::wstring path = temp.File(L"old.pst"), rewritten = temp.File(L"rewritten.pst");
     std::vector<uint8_t> old = Format2Bytes();
     if (torn) old.resize(old.size() - 7);
-    WriteBytes(path, old);
+    const Format2File file(old);
+    const std::wstring& path = file.path;
     const ToolRun before = RunTool({L"dump", path});
     ASSERT_EQ(before.exitCode, 0u) << before.err;
     if (!torn) EXPECT_EQ(before.out, kFormat2StoreDump);
@@ -115,10 +106,11 @@ TEST_P(MailstoreFormat2FirstWrite, RewritesTheFileWholeInTheCurrentFormatWithThe
     const std::vector<uint8_t> upgraded = ReadBytes(path);
     ASSERT_GE(upgraded.size(), 24u);
     EXPECT_EQ(U32At(upgraded, 8), 3u) << "the format version";
-    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"old.pst"}) << "the temporary file was renamed";
+    EXPECT_EQ(file.temp.Files(), std::vector<std::wstring>{L"old.pst"}) << "the temporary file was renamed";
     // All but the record the write appended is the old content written whole: it dumps as before.
     const std::vector<size_t> starts = RecordStarts(upgraded);
     ASSERT_EQ(starts.back(), upgraded.size());
+    const std::wstring rewritten = file.temp.File(L"rewritten.pst");
     WriteBytes(rewritten, std::vector<uint8_t>(upgraded.begin(), upgraded.begin() + static_cast<long>(starts[starts.size() - 2])));
     EXPECT_EQ(RunTool({L"dump", rewritten}).out, before.out);
     // A later write appends one record and leaves the bytes before it alone.
@@ -141,11 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreFormat2FirstWrite, testing::Combine
 // The rename cannot replace a file that another handle holds open: while a second session has the
 // file, the first write fails and changes nothing; once it has logged off, the write goes through.
 TEST(MailstoreFormat2Store, TheFirstWriteWaitsForEverySessionThatHoldsTheFile) {
-    TempFolder temp;
-    PrivateOutlook outlook;
-    Apartment apartment;
-    const std::wstring path = temp.File(L"old.pst");
-    WriteBytes(path, Format2Bytes());
+    const Format2File file;
+    const std::wstring& path = file.path;
     const FileState before = StateOf(path);
     Ref reading = NewSession(), writing = NewSession();
     OpenStore(reading.get(), path);
@@ -161,7 +150,7 @@ TEST(MailstoreFormat2Store, TheFirstWriteWaitsForEverySessionThatHoldsTheFile) {
               0u)
         << std::string(refused.exception.begin(), refused.exception.end());
     EXPECT_TRUE(StateOf(path) == before);
-    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"old.pst"});
+    EXPECT_EQ(file.temp.Files(), std::vector<std::wstring>{L"old.pst"});
 
     EXPECT_EQ(Method(reading.get(), id::kLogoff).hr, S_OK);
     EXPECT_EQ(Method(item.get(), id::kSave).hr, S_OK);

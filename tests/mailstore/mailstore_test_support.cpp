@@ -44,6 +44,19 @@ TempFolder::~TempFolder() {
     RemoveDirectoryW(path_.c_str());
 }
 
+std::vector<std::wstring> TempFolder::Files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(File(L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 PrivateOutlook::PrivateOutlook() : key_(L"Software\\StorejoinerMailstoreTest\\" + UniqueName(L"t")) {
     SetEnvironmentVariableW(L"MAILSTORE_REGISTRY_KEY", key_.c_str());
 }

@@ -203,19 +203,6 @@ std::pair<uint64_t, uint64_t> SizeAndWriteTime(const std::wstring& path) {
     return {uint64_t(a.nFileSizeHigh) << 32 | a.nFileSizeLow, uint64_t(a.ftLastWriteTime.dwHighDateTime) << 32 | a.ftLastWriteTime.dwLowDateTime};
 }
 
-std::vector<std::wstring> FilesIn(const TempFolder& temp) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(temp.File(L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Whatever a writer stores, the reader opens: the largest record is written whole and read back,
 // one character more is refused by the whole-file writer and by a save, and nothing is written.
 TEST(MailstoreStoreFile, TheLargestRecordIsWrittenAndReadBackAndOneCharacterMoreIsRefused) {
@@ -255,7 +242,7 @@ TEST(MailstoreStoreFile, TheLargestRecordIsWrittenAndReadBackAndOneCharacterMore
     } catch (const StoreError& e) {
         EXPECT_NE(e.message().find(L"item 1 of \"\\\\Tasks\" cannot be stored"), std::wstring::npos);
     }
-    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"large.pst"}) << "no file, not even a temporary one";
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"large.pst"}) << "no file, not even a temporary one";
 }
 
 TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSamePathLeft) {
@@ -270,7 +257,7 @@ TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSame
     std::vector<std::wstring> left = others;
     left.push_back(L"made.pst");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(FilesIn(temp), left) << "only this path's own temporary files go";
+    EXPECT_EQ(temp.Files(), left) << "only this path's own temporary files go";
 }
 
 // A save never writes a record that the reader would take for damage, and no content holds one.
