@@ -19,7 +19,7 @@ namespace {
 constexpr wchar_t kShell[] = L"Z:\\bin\\bash";
 constexpr wchar_t kWine[] = L"/usr/lib/wine/wine64";
 constexpr mailstore::journal::Salt kOtherSalt{0x01234567, 0x89ABCDEF};
-// How mail that a reviewer sent began: an empty whole record of format 2.
+// An empty whole record of format 2 as eight UTF-16 units, the way a mail's text can begin.
 const std::wstring kFormat2Record = {0x0000, 0x0000, 0x0041, 0x0041, 0x9e75, 0xafe8, 0x0000, 0x0000};
 
 std::wstring Joined(const std::vector<std::wstring>& args, wchar_t quote) {
