@@ -1,6 +1,7 @@
 #include "mailstore/journal_format.h"
 
 #include <windows.h>
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <array>
@@ -19,9 +20,14 @@ namespace mailstore::journal {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
-constexpr uint32_t kVersion = 2;
-constexpr uint32_t kFirstVersion = 1;  // records without a check value of their own head
-constexpr size_t kHeaderSize = 16;
+constexpr uint32_t kVersion = 3;
+constexpr uint32_t kUnsaltedVersion = 2;  // check values without a salt
+constexpr uint32_t kFirstVersion = 1;     // records without a check value of their own head
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kUnsaltedHeaderSize = 16;
+// A file system fills space that it allotted to a file but never wrote with zeros, in whole
+// sectors of (at least) this many bytes from the start of the file.
+constexpr size_t kSectorSize = 512;
 constexpr size_t kRecordHead = 12;  // length, type and their check value
 // The least an item's property takes: an empty name (4 bytes), its type tag and a one-byte value.
 constexpr size_t kLeastPropertyBytes = 6;
@@ -31,7 +37,7 @@ enum ValueTag : uint8_t { kText = 1, kInteger = 2, kReal = 3, kBool = 4, kDate =
 
 static_assert(sizeof(wchar_t) == 2, "texts are held as UTF-16 units");
 
-uint32_t Crc(const uint8_t* data, size_t size) { return RtlComputeCrc32(0, data, static_cast<INT>(size)); }
+uint32_t Crc(const uint8_t* data, size_t size, uint32_t seed = 0) { return RtlComputeCrc32(seed, data, static_cast<INT>(size)); }
 
 void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -41,7 +47,7 @@ void PutU32(uint8_t* p, uint32_t v) {
 // would pass the reader's limit, before it takes that much memory.
 class Writer {
 public:
-    explicit Writer(RecordType type) : type_(type), out(kRecordHead, 0) {}
+    Writer(RecordType type, const Salt& salt) : type_(type), salt_(salt), out(kRecordHead, 0) {}
     void U8(uint8_t v) { Grow(1); out.push_back(v); }
     void U32(uint32_t v) {
         Grow(4);
@@ -73,8 +79,8 @@ public:
         const size_t length = out.size() - kRecordHead;
         PutU32(out.data(), static_cast<uint32_t>(length));
         PutU32(out.data() + 4, type_);
-        PutU32(out.data() + 8, Crc(out.data(), 8));
-        const uint32_t crc = Crc(out.data() + kRecordHead, length);
+        PutU32(out.data() + 8, Crc(out.data(), 8, salt_.head));
+        const uint32_t crc = Crc(out.data() + kRecordHead, length, salt_.payload);
         out.resize(out.size() + 4);
         PutU32(out.data() + out.size() - 4, crc);
         return std::move(out);
@@ -87,6 +93,7 @@ private:
                              L" bytes that one record of a store file may hold.");
     }
     RecordType type_;
+    Salt salt_;
 
 public:
     Bytes out;
@@ -220,13 +227,16 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
     if (!r.AtEnd()) throw Malformed("a record holds more bytes than its fields");
 }
 
-bool ZerosFrom(const Bytes& file, size_t from) {
-    for (size_t i = from; i < file.size(); ++i)
-        if (file[i] != 0) return false;
-    return true;
+// Where the zeros that run to the end of the file begin, but no earlier than `from`.
+size_t ZerosBegin(const Bytes& file, size_t from) {
+    size_t at = file.size();
+    while (at > from && file[at - 1] == 0) --at;
+    return at;
 }
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+bool HeadMatches(const uint8_t* head, const Salt& salt) { return ReadU32(head + 8) == Crc(head, 8, salt.head); }
 
 // CRC-32 arithmetic, so that the check value of any stretch of a span follows from two running
 // values over the span: crc(A B) = crc(A) x^(8 |B|) + crc(B), modulo the CRC's polynomial (the way
@@ -258,9 +268,10 @@ uint32_t ByteShift(uint64_t n) {
     return result;
 }
 
-// The check value of any stretch of file[begin, end) from running check values kept every kStep
-// bytes: each takes at most 2 kStep bytes of checking and a few dozen multiplications, however
-// long the stretch, so that looking for whole records at every byte of a span stays linear.
+// The check value of any stretch of file[begin, end), seeded as a file's salt seeds it, from
+// running check values kept every kStep bytes: each takes at most 2 kStep bytes of checking and a
+// few dozen multiplications, however long the stretch, so that looking for whole records at every
+// byte of a span stays linear.
 class SpanCrc {
 public:
     SpanCrc(const Bytes& file, size_t begin, size_t end) : data_(file.data()), begin_(begin) {
@@ -269,7 +280,11 @@ public:
         for (size_t at = begin; end - at >= kStep; at += kStep)
             running_.push_back(RtlComputeCrc32(running_.back(), data_ + at, kStep));
     }
-    uint32_t Of(size_t from, size_t to) const { return Before(to) ^ MultiplyModP(ByteShift(to - from), Before(from)); }
+    // A seed stands for bytes before the stretch whose check value it is, so it is shifted past the
+    // stretch as those would be: crc(seed, B) = crc(B) + seed x^(8 |B|).
+    uint32_t Of(size_t from, size_t to, uint32_t seed) const {
+        return Before(to) ^ MultiplyModP(ByteShift(to - from), Before(from) ^ seed);
+    }
 
 private:
     static constexpr size_t kStep = 64;
@@ -285,58 +300,96 @@ private:
 
 // Where the first whole record (its head and payload both matching their check values) starts
 // within file[from, end of file), or 0 when none does.
-size_t FirstWholeRecord(const Bytes& file, size_t from) {
+size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
     if (file.size() - from < kRecordOverhead) return 0;
     const SpanCrc crc(file, from, file.size());
     for (size_t at = from; file.size() - at >= kRecordOverhead; ++at) {
         const uint8_t* head = file.data() + at;
         const uint32_t length = ReadU32(head);
         if (length > kMaxRecordPayload || kRecordOverhead + length > file.size() - at) continue;
-        if (ReadU32(head + 8) != Crc(head, 8)) continue;
+        if (!HeadMatches(head, salt)) continue;
         const size_t payload = at + kRecordHead;
-        if (ReadU32(head + kRecordHead + length) == crc.Of(payload, payload + length)) return at;
+        if (ReadU32(head + kRecordHead + length) == crc.Of(payload, payload + length, salt.payload)) return at;
     }
     return 0;
 }
 
-// Why the bytes from `pos` on, which do not start with a whole record, are not what a write cut
-// short leaves, or nothing when they are. Such a write leaves part of one record, perhaps followed
-// by zeros where the file system had allotted space that was never written:
-// - a head cut short, or a head (whatever it holds) with nothing but zeros after it;
-// - a head that matches its check value and whose length runs past the end of the file, when no
-//   whole record starts anywhere in the span that it claims;
-// - a head that matches its check value and whose record ends inside the file but fails its own
-//   check, when the zeros reach back into that record: its check value and all after it are zeros.
-// Anything else is damage.
-std::optional<std::string> TailDamage(const Bytes& file, size_t pos) {
+// Why the bytes from `pos` on, which do not start with a whole record, cannot be what a write cut
+// short leaves, or nothing when they can. Such a write leaves a prefix of one record, perhaps
+// followed by zeros that reach the end of the file, where the file system allotted space that was
+// never written:
+// - fewer than 12 bytes, a head cut short;
+// - a head cut short by the zeros;
+// - a head that matches its check value and whose length runs past the end of the file;
+// - a head that matches its check value and whose record ends inside the file but fails its
+//   check, when the zeros cover the record's whole check value, or start at a sector boundary
+//   before its end, even inside its check value (a bit flipped in a record written whole leaves
+//   its check value in place).
+// Format 2 keeps its own rules: it took any head with nothing but zeros after it for one cut
+// short, and only zeros over the whole check value for space never written.
+std::optional<std::string> CutShapeFault(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
     const size_t left = file.size() - pos;
-    if (left < kRecordHead || ZerosFrom(file, pos + kRecordHead)) return std::nullopt;
+    if (left < kRecordHead) return std::nullopt;
+    const size_t zeros = ZerosBegin(file, pos);
+    if (unsalted && zeros <= pos + kRecordHead) return std::nullopt;
     const uint8_t* head = file.data() + pos;
-    if (ReadU32(head + 8) != Crc(head, 8)) return "its head does not match its check value";
+    if (!HeadMatches(head, salt)) {
+        if (!unsalted && zeros < pos + kRecordHead) return std::nullopt;
+        return "its head does not match its check value";
+    }
     const uint32_t length = ReadU32(head);
     if (length > kMaxRecordPayload)
         return "its length, " + std::to_string(length) + " bytes, is more than a record may hold";
-    if (kRecordOverhead + length > left) {
-        if (const size_t whole = FirstWholeRecord(file, pos + 1))
-            return "its length runs past the end of the file, over the whole record at byte " + std::to_string(whole);
-        return std::nullopt;
-    }
-    if (!ZerosFrom(file, pos + kRecordHead + length)) return "its payload does not match its check value";
-    return std::nullopt;
+    if (kRecordOverhead + length > left) return std::nullopt;
+    const size_t end = pos + kRecordOverhead + length;
+    if (zeros <= end - 4) return std::nullopt;
+    if (!unsalted && (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end) return std::nullopt;
+    return "its payload does not match its check value";
+}
+
+// Why the bytes from `pos` on, which do not start with a whole record, are not a tail that a write
+// cut short leaves, or nothing when they are: besides its shape, such a tail holds the last record
+// that was written, so no whole record of the file starts anywhere after its start.
+std::optional<std::string> TailDamage(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
+    if (std::optional<std::string> fault = CutShapeFault(file, pos, salt, unsalted)) return fault;
+    const size_t whole = FirstWholeRecord(file, pos + 1, salt);
+    if (!whole) return std::nullopt;
+    // The shape let it pass, so a whole head here claims a record that runs past the end or ends in zeros.
+    const uint8_t* head = file.data() + pos;
+    const bool pastEnd = file.size() - pos >= kRecordHead && HeadMatches(head, salt) &&
+                         kRecordOverhead + uint64_t(ReadU32(head)) > file.size() - pos;
+    return std::string(pastEnd ? "its length runs past the end of the file" : "its payload does not match its check value") +
+           ", over the whole record at byte " + std::to_string(whole);
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::wstring DamagedRecord(const std::wstring& prefix, size_t pos, const std::wstring& why) {
+    return prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged (" + why + L").";
 }
 
 }  // namespace
 
-Bytes Header() {
+Salt NewSalt() {
+    uint32_t random[2] = {};
+    while (!random[0] || !random[1])
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(random), sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            throw StoreError(L"the system gave no random numbers for the file's salt.");
+    return Salt{random[0], random[1]};
+}
+
+Bytes Header(const Salt& salt) {
     Bytes out(kMagic, kMagic + sizeof kMagic);
     out.resize(kHeaderSize);
     PutU32(out.data() + 8, kVersion);
-    PutU32(out.data() + 12, Crc(out.data(), 12));
+    PutU32(out.data() + 12, salt.head);
+    PutU32(out.data() + 16, salt.payload);
+    PutU32(out.data() + 20, Crc(out.data(), 20));
     return out;
 }
 
-Bytes StoreInfoRecord(const StoreContent& content) {
-    Writer w(kStoreInfo);
+Bytes StoreInfoRecord(const StoreContent& content, const Salt& salt) {
+    Writer w(kStoreInfo, salt);
     w.Text(content.displayName);
     w.Blob(content.password.salt);
     w.Blob(content.password.hash);
@@ -344,8 +397,8 @@ Bytes StoreInfoRecord(const StoreContent& content) {
     return w.Finish();
 }
 
-Bytes FolderRecord(const Folder& folder) {
-    Writer w(kFolderAdd);
+Bytes FolderRecord(const Folder& folder, const Salt& salt) {
+    Writer w(kFolderAdd, salt);
     w.U32(folder.id);
     w.U32(folder.parent ? folder.parent->id : 0);
     w.Text(folder.name);
@@ -353,8 +406,8 @@ Bytes FolderRecord(const Folder& folder) {
     return w.Finish();
 }
 
-Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data) {
-    Writer w(kItemPut);
+Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data, const Salt& salt) {
+    Writer w(kItemPut, salt);
     w.U32(id);
     w.U32(folder.id);
     w.U32(static_cast<uint32_t>(data.Entries().size()));
@@ -365,12 +418,12 @@ Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data) {
     return w.Finish();
 }
 
-Bytes WholeFile(const StoreContent& content) {
-    Bytes out = Header();
+Bytes WholeFile(const StoreContent& content, const Salt& salt) {
+    Bytes out = Header(salt);
     auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
     auto where = [&content](const Folder& f) { return L"\"" + FolderPathText(f, content.displayName) + L"\""; };
     try {
-        append(StoreInfoRecord(content));
+        append(StoreInfoRecord(content, salt));
     } catch (const StoreError& e) {
         throw StoreError(L"the store's own record cannot be stored: " + e.message());
     }
@@ -381,14 +434,14 @@ Bytes WholeFile(const StoreContent& content) {
         pending.pop_back();
         if (f.parent) {
             try {
-                append(FolderRecord(f));
+                append(FolderRecord(f, salt));
             } catch (const StoreError& e) {
                 throw StoreError(L"a folder in " + where(*f.parent) + L" cannot be stored: " + e.message());
             }
         }
         for (size_t i = 0; i < f.items.size(); ++i) {
             try {
-                append(ItemRecord(f, f.items[i]));
+                append(ItemRecord(f, f.items[i], salt));
             } catch (const StoreError& e) {
                 throw StoreError(L"item " + std::to_wstring(i + 1) + L" of " + where(f) + L" cannot be stored: " + e.message());
             }
@@ -405,41 +458,49 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
     const std::wstring prefix = L"Cannot open the store file \"" + path + L"\": ";
     if (file.size() >= 4 && std::memcmp(file.data(), "!BDN", 4) == 0)
         throw StoreError(prefix + L"it is an Outlook personal-folders (PST) file, which this library does not read.");
-    if (file.size() < kHeaderSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    if (file.size() < kUnsaltedHeaderSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
         throw StoreError(prefix + L"it is not a store file of this library.");
-    if (ReadU32(file.data() + 12) != Crc(file.data(), 12))
-        throw StoreError(prefix + L"its header is damaged.");
-    uint32_t version = ReadU32(file.data() + 8);
-    if (version >= kFirstVersion && version < kVersion)
-        throw StoreError(prefix + L"it is in the older format version " + std::to_wstring(version) +
-                         L", which this library no longer reads.");
-    if (version != kVersion)
-        throw StoreError(prefix + L"it has the unknown format version " + std::to_wstring(version) + L".");
-
+    const uint32_t version = ReadU32(file.data() + 8);
     Loaded loaded;
     size_t pos = kHeaderSize;
+    if (version == kVersion) {
+        if (file.size() < kHeaderSize || ReadU32(file.data() + 20) != Crc(file.data(), 20))
+            throw StoreError(prefix + L"its header is damaged.");
+        loaded.salt = Salt{ReadU32(file.data() + 12), ReadU32(file.data() + 16)};
+        // No writer writes a salt with a zero half, under which records of format 2 would pass.
+        if (!loaded.salt.head || !loaded.salt.payload) throw StoreError(prefix + L"its header is damaged.");
+    } else {
+        if (ReadU32(file.data() + 12) != Crc(file.data(), 12)) throw StoreError(prefix + L"its header is damaged.");
+        if (version >= kFirstVersion && version < kUnsaltedVersion)
+            throw StoreError(prefix + L"it is in the older format version " + std::to_wstring(version) +
+                             L", which this library no longer reads.");
+        if (version != kUnsaltedVersion)
+            throw StoreError(prefix + L"it has the unknown format version " + std::to_wstring(version) + L".");
+        loaded.unsalted = true;
+        pos = kUnsaltedHeaderSize;
+    }
+
+    const Salt& salt = loaded.salt;
     bool first = true;
     while (pos < file.size()) {
-        const std::wstring at = prefix + L"a record at byte " + std::to_wstring(pos) + L" is damaged";
         const size_t left = file.size() - pos;
         const uint8_t* head = file.data() + pos;
-        const bool whole = left >= kRecordHead && ReadU32(head + 8) == Crc(head, 8) &&
-                           ReadU32(head) <= kMaxRecordPayload && kRecordOverhead + ReadU32(head) <= left;
+        const bool whole = left >= kRecordHead && HeadMatches(head, salt) && ReadU32(head) <= kMaxRecordPayload &&
+                           kRecordOverhead + ReadU32(head) <= left;
         const uint32_t length = whole ? ReadU32(head) : 0;
-        if (!whole || ReadU32(head + kRecordHead + length) != Crc(head + kRecordHead, length)) {
+        if (!whole || ReadU32(head + kRecordHead + length) != Crc(head + kRecordHead, length, salt.payload)) {
             // Only a write cut short is dropped; the next write then starts where it began.
-            const std::optional<std::string> damage = TailDamage(file, pos);
+            const std::optional<std::string> damage = TailDamage(file, pos, salt, loaded.unsalted);
             if (!damage) { loaded.tornTail = true; break; }
-            throw StoreError(at + L" (" + std::wstring(damage->begin(), damage->end()) + L").");
+            throw StoreError(DamagedRecord(prefix, pos, Wide(*damage)));
         }
         try {
             Reader r(head + kRecordHead, length);
             Apply(loaded.content, ReadU32(head + 4), r, first);
         } catch (const Malformed& e) {
-            std::string what = e.what();
-            throw StoreError(at + L" (" + std::wstring(what.begin(), what.end()) + L").");
+            throw StoreError(DamagedRecord(prefix, pos, Wide(e.what())));
         } catch (const StoreError& e) {
-            throw StoreError(at + L" (" + e.message() + L").");
+            throw StoreError(DamagedRecord(prefix, pos, e.message()));
         }
         first = false;
         pos += kRecordOverhead + length;

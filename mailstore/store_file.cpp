@@ -69,10 +69,55 @@ void RemoveLeftTempFiles(const std::wstring& path) {
     FindClose(find);
 }
 
+// The whole file for a content, under a new salt; a content past the reader's limits writes nothing.
+journal::Bytes WholeFileBytes(const StoreContent& content, const journal::Salt& salt, const std::wstring& what) {
+    try {
+        return journal::WholeFile(content, salt);
+    } catch (const StoreError& e) {
+        throw StoreError(what + L": " + e.message());
+    }
+}
+
+// Writes the bytes to a new temporary file beside the path and returns its name; a write that fails
+// removes it again.
+std::wstring WriteBeside(const std::wstring& path, const journal::Bytes& bytes, const std::wstring& what) {
+    RemoveLeftTempFiles(path);
+    const std::wstring temp = TempNameBeside(path);
+    Handle file;
+    file.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
+    try {
+        WriteAll(file.h, bytes, what);
+        if (!FlushFileBuffers(file.h)) ThrowSystemError(what, GetLastError());
+    } catch (...) {
+        CloseHandle(file.Release());
+        DeleteFileW(temp.c_str());
+        throw;
+    }
+    return temp;
+}
+
+// Reading shares the file with other readers and with the one writer.
+HANDLE OpenToRead(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE OpenToWrite(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
-StoreFile::StoreFile(std::wstring path, HANDLE reader, StoreContent content, uint64_t validLength, uint64_t fileLength)
-    : path_(std::move(path)), reader_(reader), content_(std::move(content)), end_(validLength), fileLength_(fileLength) {
+StoreFile::StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, uint64_t fileLength)
+    : path_(std::move(path)),
+      reader_(reader),
+      content_(std::move(loaded.content)),
+      salt_(loaded.salt),
+      unsalted_(loaded.unsalted),
+      end_(loaded.validLength),
+      fileLength_(fileLength) {
     displayName_ = content_.displayName;
 }
 
@@ -80,8 +125,7 @@ StoreFile::~StoreFile() { Close(); }
 
 std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::optional<std::wstring>& password) {
     Handle file;
-    file.h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.h = OpenToRead(path);
     if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(L"Cannot open the store file \"" + path + L"\"", GetLastError());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
@@ -104,8 +148,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::
         if (!CheckPassword(hash, *password))
             throw StoreError(L"The password given for the store file \"" + path + L"\" is wrong.");
     }
-    return std::shared_ptr<StoreFile>(
-        new StoreFile(path, file.Release(), std::move(loaded.content), loaded.validLength, bytes.size()));
+    return std::shared_ptr<StoreFile>(new StoreFile(path, file.Release(), std::move(loaded), bytes.size()));
 }
 
 void StoreFile::Write(const std::wstring& path, const StoreContent& content) {
@@ -113,27 +156,7 @@ void StoreFile::Write(const std::wstring& path, const StoreContent& content) {
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         throw StoreError(what + L": something of that name exists already.");
     // The whole file is made first, so that content past the reader's limits writes nothing at all.
-    journal::Bytes bytes;
-    try {
-        bytes = journal::WholeFile(content);
-    } catch (const StoreError& e) {
-        throw StoreError(what + L": " + e.message());
-    }
-    RemoveLeftTempFiles(path);
-    const std::wstring temp = TempNameBeside(path);
-    {
-        Handle file;
-        file.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
-        try {
-            WriteAll(file.h, bytes, what);
-            if (!FlushFileBuffers(file.h)) ThrowSystemError(what, GetLastError());
-        } catch (...) {
-            CloseHandle(file.Release());
-            DeleteFileW(temp.c_str());
-            throw;
-        }
-    }
+    const std::wstring temp = WriteBeside(path, WholeFileBytes(content, journal::NewSalt(), what), what);
     // The rename makes the file appear whole; it does not replace anything that appeared meanwhile.
     if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         DWORD error = GetLastError();
@@ -158,17 +181,44 @@ void StoreFile::CheckOpen() const {
     if (!open_) throw StoreError(L"The store \"" + displayName_ + L"\" is closed: its session has logged off.");
 }
 
+const journal::Salt& StoreFile::WriteSalt() {
+    if (unsalted_ && salt_ == journal::Salt{}) salt_ = journal::NewSalt();
+    return salt_;
+}
+
 void StoreFile::OpenForWriting() {
     const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
     Handle file;
-    file.h = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.h = OpenToWrite(path_);
     if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(what, GetLastError());
     if (static_cast<uint64_t>(size.QuadPart) != fileLength_)
         throw StoreError(what + L": another program has changed it since it was opened.");
-    if (end_ != fileLength_) {
+    if (unsalted_) {
+        // A file of format 2 is written whole in the current format beside itself, while the handle
+        // keeps other writers out, and renamed over itself, so it holds its old bytes or all of the
+        // new ones; its records then follow. A torn tail it had is left out.
+        const journal::Bytes bytes = WholeFileBytes(content_, WriteSalt(), what);
+        const std::wstring temp = WriteBeside(path_, bytes, what);
+        // The rename replaces the file only when no handle holds it open, this session's included.
+        CloseHandle(file.Release());
+        CloseHandle(reader_);
+        reader_ = INVALID_HANDLE_VALUE;
+        if (!MoveFileExW(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            DeleteFileW(temp.c_str());
+            reader_ = OpenToRead(path_);
+            ThrowSystemError(what + L": it is in the older format version 2, and its first change writes it whole in the current "
+                                    L"format, which cannot replace it while another session or program has it open",
+                             error);
+        }
+        unsalted_ = false;
+        end_ = fileLength_ = bytes.size();
+        reader_ = OpenToRead(path_);
+        file.h = OpenToWrite(path_);
+        if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
+    } else if (end_ != fileLength_) {
         // Drop the torn record that an earlier write left, so that new records follow whole ones.
         LARGE_INTEGER at;
         at.QuadPart = static_cast<LONGLONG>(end_);
@@ -216,7 +266,7 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
     probe.parent = &parent;
     journal::Bytes record;
     try {
-        record = journal::FolderRecord(probe);
+        record = journal::FolderRecord(probe, WriteSalt());
     } catch (const StoreError& e) {
         throw StoreError(L"The folder cannot be made in \"" + PathOf(parent) + L"\": " + e.message());
     }
@@ -235,7 +285,7 @@ uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) 
     const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
     try {
-        record = journal::ItemRecord(folder, saved, data);
+        record = journal::ItemRecord(folder, saved, data, WriteSalt());
     } catch (const StoreError& e) {
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + e.message());
     }

@@ -1,6 +1,7 @@
 // One store file opened by a session. Opening reads the file without writing to it, sharing it
 // with other readers; the file is opened for writing only when something is first added, and
-// every change is appended to the journal as one record.
+// every change is appended to the journal as one record. A file of the older format 2 is first
+// written whole in the current format, as a new file is, and then appended to.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "mailstore/journal_format.h"
 #include "mailstore/store_content.h"
 
 namespace mailstore {
@@ -49,7 +51,10 @@ public:
     void CheckOpen() const;
 
 private:
-    StoreFile(std::wstring path, HANDLE reader, StoreContent content, uint64_t validLength, uint64_t fileLength);
+    StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, uint64_t fileLength);
+    // The salt that the records written from now on carry: a file of format 2 gets its own here,
+    // which it takes on when it is written whole at the first append.
+    const journal::Salt& WriteSalt();
     void Append(const std::vector<uint8_t>& record);
     void OpenForWriting();
 
@@ -57,6 +62,8 @@ private:
     HANDLE reader_ = INVALID_HANDLE_VALUE;
     HANDLE writer_ = INVALID_HANDLE_VALUE;
     StoreContent content_;
+    journal::Salt salt_;
+    bool unsalted_ = false;  // of format 2 until the first append rewrites it
     std::wstring displayName_;
     uint64_t end_;          // where the next record goes
     uint64_t fileLength_;   // length seen when the file was read

@@ -1,6 +1,6 @@
 // Crafted store files with valid check values: deep folder trees, impossible password rounds,
 // folder names, ids and items no writer makes, record heads and last records that no write cut
-// short leaves, an older format. Each fails cleanly or, at the limit, works; what stands next to a
+// short leaves (in the current format and in format 2), older and newer formats. Each fails cleanly or, at the limit, works; what stands next to a
 // refused item or folder opens and makes the same store from its dump.
 #include <gtest/gtest.h>
 
@@ -26,15 +26,29 @@ namespace journal = mailstore::journal;
 
 namespace {
 
+// The 16-byte header of the older formats: the magic, the version and its check value.
+std::vector<uint8_t> HeaderOfVersion(uint32_t version) {
+    std::vector<uint8_t> b{'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
+    b.resize(16);
+    PutU32At(b, 8, version);
+    PutU32At(b, 12, RtlComputeCrc32(0, b.data(), 12));
+    return b;
+}
+
+// A crafted file is in the current format, under a salt of its own, or in format 2, without one.
+enum class Format { Salted, Unsalted };
+constexpr journal::Salt kCraftedSalt{0x5A17C0DE, 0x0BADF00D};
+
 // A store file put together record by record, as someone crafting one would.
 class Crafted {
 public:
-    explicit Crafted(const std::wstring& displayName, mailstore::PasswordHash password = {}) {
+    explicit Crafted(const std::wstring& displayName, mailstore::PasswordHash password = {}, Format format = Format::Salted)
+        : salt(format == Format::Salted ? kCraftedSalt : journal::Salt{}) {
         StoreContent info;
         info.displayName = displayName;
         info.password = std::move(password);
-        Add(journal::Header());
-        Add(journal::StoreInfoRecord(info));
+        bytes = format == Format::Salted ? journal::Header(salt) : HeaderOfVersion(2);
+        Add(journal::StoreInfoRecord(info, salt));
         top_.id = 1;
     }
     // A chain of folders, each inside the one before, starting below the top folder.
@@ -51,18 +65,31 @@ public:
         f->id = id;
         f->name = name;
         f->parent = &parent;
-        Add(journal::FolderRecord(*f));
+        Add(journal::FolderRecord(*f, salt));
         folders_.push_back(std::move(f));
         return *folders_.back();
     }
-    void Item(Folder& folder, mailstore::ItemData data) { Add(journal::ItemRecord(folder, {++items_, std::move(data)})); }
-    void ItemWithId(Folder& folder, uint32_t id, mailstore::ItemData data) { Add(journal::ItemRecord(folder, id, data)); }
+    void Item(Folder& folder, mailstore::ItemData data) { Add(journal::ItemRecord(folder, {++items_, std::move(data)}, salt)); }
+    void ItemWithId(Folder& folder, uint32_t id, mailstore::ItemData data) { Add(journal::ItemRecord(folder, id, data, salt)); }
     Folder& Top() { return top_; }
 
+    // Gives the head of record `r` (0 is the store record) a length whose record ends `past` bytes
+    // after the end of the file (before it, when negative), with a check value that matches.
+    void ForgeLength(size_t r, long long past) {
+        const size_t at = starts_[r];
+        PutU32At(bytes, at, static_cast<uint32_t>(static_cast<long long>(bytes.size() - at - journal::kRecordOverhead) + past));
+        PutU32At(bytes, at + 8, RtlComputeCrc32(salt.head, bytes.data() + at, 8));
+    }
+
+    const journal::Salt salt;
     std::vector<uint8_t> bytes;
 
 private:
-    void Add(const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
+    void Add(const std::vector<uint8_t>& b) {
+        starts_.push_back(bytes.size());
+        bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    std::vector<size_t> starts_;
     Folder top_;
     std::vector<std::unique_ptr<Folder>> folders_;
     uint32_t items_ = 0;
@@ -157,14 +184,6 @@ std::vector<uint8_t> ItemHolding(double real) {
     return c.bytes;
 }
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A note as a writer stores one, with its class.
 mailstore::ItemData Note(const std::wstring& subject) {
     mailstore::ItemData d;
@@ -173,31 +192,51 @@ mailstore::ItemData Note(const std::wstring& subject) {
     return d;
 }
 
-// A store of 40 folders and 287 items, one record each after the store record.
-std::vector<uint8_t> ManyRecords() {
-    Crafted c(L"Many");
-    for (int f = 0; f < 40; ++f) {
+// A store of `folders` folders with 7 or 8 items each (40 give 287 items), one record each after
+// the store record.
+Crafted ManyRecords(int folders = 40, Format format = Format::Salted) {
+    Crafted c(L"Many", {}, format);
+    for (int f = 0; f < folders; ++f) {
         Folder& folder = c.NewFolder(c.Top(), L"Folder " + std::to_wstring(f));
         for (int i = 0; i < (f < 7 ? 8 : 7); ++i) c.Item(folder, Note(L"Item " + std::to_wstring(i) + L" of folder " + std::to_wstring(f)));
     }
-    return c.bytes;
+    return c;
 }
 
 // That store with the head of its 24th record given a length that runs to the end of the file and
 // `past` bytes beyond, its check value made to match the new length.
 std::vector<uint8_t> LongHead(uint32_t past) {
-    std::vector<uint8_t> b = ManyRecords();
-    size_t at = 16;
-    for (int r = 1; r < 24; ++r) at += journal::kRecordOverhead + U32At(b, at);
-    PutU32At(b, at, static_cast<uint32_t>(b.size() - at - journal::kRecordOverhead) + past);
-    PutU32At(b, at + 8, RtlComputeCrc32(0, b.data() + at, 8));
-    return b;
+    Crafted c = ManyRecords();
+    c.ForgeLength(23, past);
+    return c.bytes;
+}
+
+// A store of one folder and 8 items (10 records) or the store of 287 items, with `zeros` zeros
+// appended and the head of record `r` given a length that ends at the end of the file, its check
+// value made to match: its record ends in zeros, as a record whose end was never written does, but
+// whole records follow its start.
+std::vector<uint8_t> HeadToTrailingZeros(int folders, size_t zeros, size_t r, Format format) {
+    Crafted c = ManyRecords(folders, format);
+    c.bytes.resize(c.bytes.size() + zeros, 0);
+    c.ForgeLength(r, 0);
+    return c.bytes;
+}
+
+// The store of 287 items, then bytes up to a sector boundary and 2 zeros after it, with the head
+// of its 24th record given a length that ends at the end of the file: the zeros start at the
+// boundary inside its check value, as space allotted but never written does.
+std::vector<uint8_t> HeadToSectorZeros() {
+    Crafted c = ManyRecords();
+    c.bytes.resize((c.bytes.size() / 512 + 1) * 512, 0x11);
+    c.bytes.resize(c.bytes.size() + 2, 0);
+    c.ForgeLength(23, 0);
+    return c.bytes;
 }
 
 // That store with a bit flipped in the byte `fromEnd` bytes before its end (in its last record),
 // and zeros appended.
 std::vector<uint8_t> LastRecordFlipped(size_t fromEnd, size_t zeros) {
-    std::vector<uint8_t> b = ManyRecords();
+    std::vector<uint8_t> b = ManyRecords().bytes;
     b[b.size() - fromEnd] ^= 0x04;
     b.resize(b.size() + zeros, 0);
     return b;
@@ -227,11 +266,20 @@ std::vector<uint8_t> ItemOf(std::vector<mailstore::ItemData::Entry> entries) {
 const std::wstring kClass(mailstore::prop::kClass);
 const mailstore::ItemData::Entry kNoteClass{kClass, std::wstring(L"IPM.Note")};
 
+// A store of format 2 whose header names another version.
 std::vector<uint8_t> OfVersion(uint32_t version) {
+    Crafted c(L"Versions", {}, Format::Unsalted);
+    c.Chain(1);
+    const std::vector<uint8_t> header = HeaderOfVersion(version);
+    std::copy(header.begin(), header.end(), c.bytes.begin());
+    return c.bytes;
+}
+
+// A store whose header holds a salt with a zero half, its check value made to match.
+std::vector<uint8_t> SaltWithAZeroHalf() {
     std::vector<uint8_t> b = ChainOf(1);
-    for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
-    const DWORD crc = RtlComputeCrc32(0, b.data(), 12);
-    for (int i = 0; i < 4; ++i) b[12 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    PutU32At(b, 16, 0);
+    PutU32At(b, 20, RtlComputeCrc32(0, b.data(), 20));
     return b;
 }
 
@@ -250,6 +298,17 @@ const CraftedCase kCrafted[] = {
      "is damaged (its length runs past the end of the file, over the whole record at byte"},
     {"HeadLengthFarPastTheEndOverWholeRecords", [] { return LongHead(1000000); },
      "is damaged (its length runs past the end of the file, over the whole record at byte"},
+    // A head whose record ends in zeros is a write cut short only when no whole record follows it.
+    {"HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Salted); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"HeadToManyTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(40, 4096, 23, Format::Salted); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"HeadToSectorZerosOverWholeRecords", [] { return HeadToSectorZeros(); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"Format2HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Unsalted); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"Format2HeadToManyTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(40, 4096, 23, Format::Unsalted); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
     {"LastRecordWithAFlippedPayloadBit", [] { return LastRecordFlipped(6, 0); }, "is damaged (its payload does not match its check value)"},
     {"LastRecordWithAFlippedCheckBit", [] { return LastRecordFlipped(1, 0); }, "is damaged (its payload does not match its check value)"},
     {"FlippedLastRecordFollowedByZeros", [] { return LastRecordFlipped(6, 4096); }, "is damaged (its payload does not match its check value)"},
@@ -298,7 +357,8 @@ const CraftedCase kCrafted[] = {
     {"DateInAFurtherProperty", [] { return ItemOf({kNoteClass, {L"p.when", mailstore::OleDate{46000.5}}}); },
      "(the item property \"p.when\" holds a date, which only keyDate may hold)"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
-    {"NewerFormatVersion", [] { return OfVersion(3); }, "unknown format version 3"},
+    {"NewerFormatVersion", [] { return OfVersion(4); }, "unknown format version 4"},
+    {"SaltWithAZeroHalf", [] { return SaltWithAZeroHalf(); }, "its header is damaged."},
 };
 
 void PrintTo(const CraftedCase& c, std::ostream* os) { *os << c.name; }
@@ -336,7 +396,7 @@ TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeA
     for (size_t at = pos; at + 2 * journal::kRecordOverhead <= end; at += 12) {
         PutU32At(b, at, at == pos ? journal::kMaxRecordPayload : static_cast<uint32_t>(end - at - journal::kRecordOverhead - 1));
         PutU32At(b, at + 4, 3);
-        PutU32At(b, at + 8, RtlComputeCrc32(0, b.data() + at, 8));
+        PutU32At(b, at + 8, RtlComputeCrc32(c.salt.head, b.data() + at, 8));
     }
     const std::wstring path = temp.File(L"dense.pst");
     WriteBytes(path, b);

@@ -1,11 +1,13 @@
 // Benchmark of the message-store layer (not a test): makes a store of N items (default 10,000),
-// then copies them item by item into a second store through IDispatch, as the engine copies
-// (create, copy into, save), and prints items per second for both. Then opens a store holding one
-// item of 100,000 properties, and finds the deepest folder of a store at the depth limit by path.
+// replays that sound store (opens it, record by record) a few times, then copies its items one by
+// one into a second store through IDispatch, as the engine copies (create, copy into, save), and
+// prints items per second for each. Then opens a store holding one item of 100,000 properties, and
+// finds the deepest folder of a store at the depth limit by path.
 //   mailstore_bench.exe [items]
 #include <windows.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -77,6 +79,22 @@ IDispatch* ItemsOf(IDispatch* session, const std::wstring& folderPath) {
     IDispatch* items = Object(Call(folder, 0x11, DISPATCH_PROPERTYGET));
     folder->Release();
     return items;
+}
+
+// Opens the sound store of `count` items a few times; prints the fastest and the mean replay.
+void ReplaySoundStore(const std::wstring& path, long count) {
+    constexpr int kRuns = 5;
+    double best = 0, total = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto started = Clock::now();
+        auto store = mailstore::StoreFile::Open(path, std::nullopt);
+        const double seconds = Seconds(started);
+        store->Close();
+        best = run == 0 ? seconds : std::min(best, seconds);
+        total += seconds;
+    }
+    std::printf("replay: %ld items opened in %.3f s at best, %.3f s on average of %d, %.0f items/s at best\n", count, best,
+                total / kRuns, kRuns, count / best);
 }
 
 // Opens a store whose one item has 100,000 properties; decoding them takes time linear in their number.
@@ -167,6 +185,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const double makeSeconds = Seconds(started);
     std::printf("make: %ld items in %.3f s, %.0f items/s\n", count, makeSeconds, count / makeSeconds);
+    ReplaySoundStore(source, count);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     RegisterServer();

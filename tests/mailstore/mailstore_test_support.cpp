@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+
+extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 namespace mstest {
 
@@ -39,6 +42,19 @@ TempFolder::~TempFolder() {
         FindClose(find);
     }
     RemoveDirectoryW(path_.c_str());
+}
+
+std::vector<std::wstring> TempFolder::Files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(File(L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 PrivateOutlook::PrivateOutlook() : key_(L"Software\\StorejoinerMailstoreTest\\" + UniqueName(L"t")) {
@@ -167,14 +183,21 @@ std::string Drain(HANDLE pipe) {
 }
 }  // namespace
 
-ToolRun RunTool(const std::vector<std::wstring>& args) {
+std::wstring ProgramBeside(const std::wstring& name) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring exe = self;
-    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"mailstore.exe";
+    const std::wstring exe = self;
+    return exe.substr(0, exe.find_last_of(L'\\') + 1) + name;
+}
+
+ToolRun RunTool(const std::vector<std::wstring>& args) {
+    const std::wstring exe = ProgramBeside(L"mailstore.exe");
     std::wstring command = L"\"" + exe + L"\"";
     for (const auto& a : args) command += L" \"" + a + L"\"";
+    return RunProgram(exe, command);
+}
 
+ToolRun RunProgram(const std::wstring& exe, std::wstring command) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
     CreatePipe(&outRead, &outWrite, &inherit, 0);
@@ -192,7 +215,7 @@ ToolRun RunTool(const std::vector<std::wstring>& args) {
     BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
-    EXPECT_TRUE(started) << "cannot start mailstore.exe";
+    EXPECT_TRUE(started) << "cannot start " << std::string(exe.begin(), exe.end());
     if (started) {
         // Read stderr on a thread of its own so that neither pipe can fill up and stall the tool.
         struct ErrReader {
@@ -248,6 +271,50 @@ bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text) {
     }
     return std::search(bytes.begin(), bytes.end(), narrow.begin(), narrow.end()) != bytes.end() ||
            std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()) != bytes.end();
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file) { return {U32At(file, 12), U32At(file, 16)}; }
+
+std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
+    constexpr size_t kHeader = 24;
+    std::vector<size_t> starts;
+    for (size_t at = kHeader; at + 4 <= file.size(); at += mailstore::journal::kRecordOverhead + U32At(file, at)) starts.push_back(at);
+    starts.push_back(file.size());
+    return starts;
+}
+
+std::vector<uint8_t> EmptyRecord(const mailstore::journal::Salt& salt) {
+    std::vector<uint8_t> record(16, 0);
+    record[4] = record[6] = 0x41;  // the type 0x00410041
+    const DWORD head = RtlComputeCrc32(salt.head, record.data(), 8);
+    for (int i = 0; i < 4; ++i) {
+        record[8 + i] = static_cast<uint8_t>(head >> (8 * i));
+        // The check value of an empty payload is its seed.
+        record[12 + i] = static_cast<uint8_t>(salt.payload >> (8 * i));
+    }
+    return record;
+}
+
+std::wstring RecordLookAlikes(const mailstore::journal::Salt& other) {
+    std::vector<uint8_t> bytes;
+    for (const mailstore::journal::Salt& salt : {mailstore::journal::Salt{}, other})
+        for (size_t shift : {0, 1}) {
+            const std::vector<uint8_t> record = EmptyRecord(salt);
+            bytes.insert(bytes.end(), shift, ' ');
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            bytes.insert(bytes.end(), shift, ' ');
+        }
+    std::wstring text(bytes.size() / 2, L'\0');
+    std::memcpy(text.data(), bytes.data(), bytes.size());
+    return text;
 }
 
 bool FileState::operator==(const FileState& o) const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mailstore/journal_format.h"
+
 namespace mstest {
 
 // A folder of its own under %TEMP%, removed with everything in it at the end.
@@ -18,6 +20,8 @@ public:
     ~TempFolder();
     const std::wstring& path() const { return path_; }
     std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+    // The names of the files in it, sorted.
+    std::vector<std::wstring> Files() const;
 
 private:
     std::wstring path_;
@@ -120,6 +124,10 @@ struct ToolRun {
 };
 // Runs mailstore.exe (beside the test program) with the arguments and waits for it.
 ToolRun RunTool(const std::vector<std::wstring>& args);
+// Runs a Windows program with the command line and waits for it.
+ToolRun RunProgram(const std::wstring& exe, std::wstring commandLine);
+// The path of a program beside the test program.
+std::wstring ProgramBeside(const std::wstring& name);
 
 std::vector<uint8_t> ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
@@ -127,6 +135,23 @@ void WriteText(const std::wstring& path, const std::string& utf8);
 
 // Whether the bytes hold the text in 8-bit or in UTF-16 form.
 bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text);
+
+// Little-endian 32-bit numbers in file bytes.
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at);
+void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v);
+
+// The salt of a file of the current format, from its header.
+mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file);
+// Where each record of a file of the current format starts, read from their length fields as
+// far as they lie inside the file, and the end of the file last.
+std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file);
+
+// Text whose UTF-16 bytes hold an empty whole record of format 2 (no salt) and one under the salt
+// given, each at an even and at an odd byte offset: what a stranger's mail can hold. The first
+// eight units are the record of format 2 itself.
+std::wstring RecordLookAlikes(const mailstore::journal::Salt& other);
+// The 16 bytes of an empty record under the salt, of a type that no writer writes.
+std::vector<uint8_t> EmptyRecord(const mailstore::journal::Salt& salt);
 
 // Bytes, size and time stamps of a file, for checking that opening left it alone.
 struct FileState {

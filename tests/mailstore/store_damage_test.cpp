@@ -1,8 +1,10 @@
 // Seeded damage over a small store: every damaged file opens with exactly the records before a
 // tail that a write cut short can leave, or fails as damaged when no such write can leave it; none
-// crashes, hangs or changes.
+// crashes, hangs or changes. Its last item's text holds records of format 2 and of another salt,
+// as a stranger's mail can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +23,7 @@
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 using namespace mstest;
+using mailstore::journal::Salt;
 using mailstore::Folder;
 using mailstore::ItemData;
 using mailstore::StoreContent;
@@ -28,8 +31,11 @@ using mailstore::StoreFile;
 
 namespace {
 
-constexpr size_t kFileHeader = 16;
+constexpr size_t kFileHeader = 24;
 constexpr size_t kRecordOverhead = 16;  // length, type, the head's check value, the payload's
+constexpr size_t kSector = 512;
+// A salt that no fixture has: its halves are those of no random draw that a test could meet.
+constexpr Salt kOtherSalt{0x01234567, 0x89ABCDEF};
 
 // What a store holds, as comparable text: every folder's path and class, every item's properties.
 std::vector<std::wstring> Summary(const StoreContent& content) {
@@ -60,7 +66,8 @@ ItemData Item(const std::wstring& subject) {
     return d;
 }
 
-// The fixture: the standard folders, a subfolder and three items, one record each.
+// The fixture: the standard folders, a subfolder and four items, one record each; the last item's
+// body holds record look-alikes.
 std::vector<uint8_t> FixtureBytes(const TempFolder& temp) {
     const std::wstring path = temp.File(L"fixture.pst");
     {
@@ -70,25 +77,17 @@ std::vector<uint8_t> FixtureBytes(const TempFolder& temp) {
         store->SaveItem(inbox, 0, Item(L"first"));
         store->SaveItem(sub, 0, Item(L"second"));
         store->SaveItem(*store->Top().FindChild(L"Tasks"), 0, Item(L"third"));
+        ItemData strange = Item(L"fourth");
+        strange.Set(mailstore::prop::kBody, L"Hello" + RecordLookAlikes(kOtherSalt) + L"Bye");
+        store->SaveItem(inbox, 0, strange);
     }
     return ReadBytes(path);
 }
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// Where each record starts, and the end of the file last.
-std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
-    std::vector<size_t> starts;
-    for (size_t at = kFileHeader; at < file.size(); at += kRecordOverhead + U32At(file, at)) starts.push_back(at);
-    starts.push_back(file.size());
-    return starts;
-}
-
-enum class Kind { Truncate, FlipBit, RandomBytes, ZeroTail, LengthField, Append, LongHead, FlipThenZeros };
+enum class Kind { Truncate, FlipBit, RandomBytes, ZeroTail, LengthField, Append, LongHead, FlipThenZeros, HeadToZeros,
+                  CutInLookAlikes, CutAfterOwnRecord };
 
 const char* KindName(Kind k) {
     switch (k) {
@@ -100,6 +99,9 @@ const char* KindName(Kind k) {
     case Kind::Append: return "garbage appended";
     case Kind::LongHead: return "length to or past the end, head check recomputed";
     case Kind::FlipThenZeros: return "bit flipped, zeros after the record";
+    case Kind::HeadToZeros: return "zeros appended, length to the end, head check recomputed";
+    case Kind::CutInLookAlikes: return "cut inside the item whose text holds record look-alikes";
+    case Kind::CutAfterOwnRecord: return "record of the file's own salt planted in an item's text, cut after it";
     }
     return "?";
 }
@@ -114,10 +116,6 @@ struct Variant {
     std::string detail;
     Expect expect;
 };
-
-void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
-}
 
 std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vector<size_t>& starts) {
     std::mt19937 random(20261214);
@@ -143,9 +141,16 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
         for (size_t j = at; j < std::min(b.size(), at + n); ++j) b[j] = static_cast<uint8_t>(below(256));
         add(Kind::RandomBytes, std::move(b), "at " + std::to_string(at));
     }
+    // Zeros from anywhere but inside the last 3 bytes of a check value: zeros that begin there (and
+    // not at a sector boundary) cover no whole check value, so they are bytes written, not space
+    // never written (see the store file tests).
+    auto insideACheckValue = [&starts](size_t at) {
+        return std::any_of(starts.begin() + 1, starts.end(), [at](size_t end) { return at > end - 4 && at < end; });
+    };
     for (int i = 0; i < 30; ++i) {
         std::vector<uint8_t> b = good;
         size_t at = below(b.size());
+        while (insideACheckValue(at)) at = below(b.size());
         std::fill(b.begin() + static_cast<long>(at), b.end(), 0);
         add(Kind::ZeroTail, std::move(b), "from " + std::to_string(at), Expect::CutOff);
     }
@@ -171,13 +176,14 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
     // largest, with its check value made to match: a write cut short only when the record is the last
     // (no whole record lies in the span that the head claims) and it runs past the end.
     const size_t last = starts.size() - 2;
+    const Salt salt = SaltOf(good);
     for (size_t r = 0; r <= last; ++r) {
         const uint32_t toEnd = static_cast<uint32_t>(good.size() - starts[r] - kRecordOverhead);
         for (uint32_t changed : {toEnd, toEnd + 1, mailstore::journal::kMaxRecordPayload}) {
             if (changed == U32At(good, starts[r])) continue;
             std::vector<uint8_t> b = good;
             PutU32At(b, starts[r], changed);
-            PutU32At(b, starts[r] + 8, RtlComputeCrc32(0, b.data() + starts[r], 8));
+            PutU32At(b, starts[r] + 8, RtlComputeCrc32(salt.head, b.data() + starts[r], 8));
             add(Kind::LongHead, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed),
                 r == last && changed > toEnd ? Expect::CutOff : Expect::Damage);
         }
@@ -193,6 +199,37 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
             std::fill(b.begin() + static_cast<long>(starts[r + 1]), b.end(), 0);
             if (r == last) b.resize(b.size() + 64, 0);
             add(Kind::FlipThenZeros, std::move(b), "record " + std::to_string(r) + " at " + std::to_string(at));
+        }
+    }
+    // Every record's head given a length that ends at the end of the file after zeros appended (a
+    // few, or past the next sector boundary), its check value made to match: its record ends in zeros,
+    // as one whose end was never written does, but only after the last is there no whole record.
+    for (size_t r = 0; r <= last; ++r)
+        for (size_t end : {good.size() + 4, (good.size() / kSector + 1) * kSector + 2}) {
+            std::vector<uint8_t> b = good;
+            b.resize(end, 0);
+            PutU32At(b, starts[r], static_cast<uint32_t>(end - starts[r] - kRecordOverhead));
+            PutU32At(b, starts[r] + 8, RtlComputeCrc32(salt.head, b.data() + starts[r], 8));
+            add(Kind::HeadToZeros, std::move(b), "record " + std::to_string(r) + " to " + std::to_string(end),
+                r == last ? Expect::CutOff : Expect::Damage);
+        }
+    // A cut at every byte of the last item, whose text holds records of format 2 and of another salt:
+    // none passes for a record of this file, so each cut is one that a write left.
+    for (size_t keep = starts[last] + 1; keep < good.size(); ++keep)
+        add(Kind::CutInLookAlikes, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(keep)),
+            "keep " + std::to_string(keep), Expect::CutOff);
+    // A record of the file's own salt in that text, which no writer of mail can know, is a whole
+    // record after the start of the cut one.
+    const std::vector<uint8_t> lookAlike = EmptyRecord(Salt{});
+    const auto planted = std::search(good.begin() + static_cast<long>(starts[last]), good.end(), lookAlike.begin(), lookAlike.end());
+    if (planted != good.end()) {
+        std::vector<uint8_t> b = good;
+        const std::vector<uint8_t> own = EmptyRecord(salt);
+        std::copy(own.begin(), own.end(), b.begin() + (planted - good.begin()));
+        const size_t after = static_cast<size_t>(planted - good.begin()) + own.size();
+        for (size_t keep : {after, after + 3}) {
+            add(Kind::CutAfterOwnRecord, std::vector<uint8_t>(b.begin(), b.begin() + static_cast<long>(keep)),
+                "keep " + std::to_string(keep));
         }
     }
     return out;
@@ -281,7 +318,15 @@ TEST(MailstoreStoreDamage, EveryDamagedFileOpensWithTheRecordsBeforeATornTailOrF
     const std::vector<size_t> starts = RecordStarts(good);
     ASSERT_EQ(starts.back(), good.size()) << "the fixture's records fill the file";
     const size_t records = starts.size() - 1;
-    ASSERT_GE(records, 15u);
+    ASSERT_GE(records, 16u);
+    const std::vector<uint8_t> lookAlike = EmptyRecord(Salt{});
+    ASSERT_TRUE(std::search(good.begin() + static_cast<long>(starts[records - 1]), good.end(), lookAlike.begin(), lookAlike.end()) !=
+                good.end())
+        << "the last item's text holds a record of format 2";
+    // Zeros that start at a sector boundary inside a record's check value pass for space never
+    // written; the table's expectations assume that no record of the fixture ends so.
+    for (size_t r = 1; r <= records; ++r)
+        ASSERT_TRUE(starts[r] % kSector == 0 || starts[r] % kSector > 3) << "record " << r - 1 << " ends just past a sector boundary";
 
     // The content after the first k records, as a clean file cut there holds it.
     std::vector<std::vector<std::wstring>> prefix(records + 1);

@@ -121,6 +121,47 @@ TEST(MailstoreStoreFile, ALastRecordEndingInZerosIsDroppedButAFlippedBitIsReport
     ExpectDamaged(temp.File(L"middle.pst"), badMiddle);
 }
 
+// A file system fills space that it allotted but never wrote with zeros in whole sectors of 512
+// bytes. Zeros that end the file inside the last record's check value are such space when they
+// start at a sector boundary; a few zeros after it are the check value's own bytes, damaged.
+TEST(MailstoreStoreFile, ZerosInsideTheLastCheckValueAreSpaceNeverWrittenOnlyFromASectorBoundary) {
+    TempFolder temp;
+    const std::wstring path = temp.File(L"sector.pst");
+    size_t end = 0;
+    {
+        auto store = StoreFile::Create(path, L"Sector", std::nullopt);
+        mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+        store->SaveItem(inbox, 0, Note(L"first"));
+        store->SaveItem(inbox, 0, Note(L"second"));
+        // A subject that makes the last record end 2 or 3 bytes past a sector boundary.
+        const size_t before = ReadBytes(path).size();
+        std::wstring subject = L"x";
+        auto endWith = [&](const std::wstring& s) { return before + mailstore::journal::ItemRecord(inbox, 3, Note(s), {}).size(); };
+        while (endWith(subject) % 512 != 2 && endWith(subject) % 512 != 3) subject += L'x';
+        store->SaveItem(inbox, 0, Note(subject));
+        end = endWith(subject);
+    }
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), end);
+    const size_t boundary = end / 512 * 512;
+    const std::wstring tail = temp.File(L"tail.pst");
+    struct Case {
+        size_t zerosFrom;
+        size_t appended;
+        bool cut;
+    };
+    for (const Case& c : {Case{boundary, 0, true}, Case{boundary, 4096, true}, Case{boundary + 1, 0, false},
+                          Case{boundary + 1, 4096, false}}) {
+        SCOPED_TRACE(testing::Message() << "zeros from " << c.zerosFrom << ", " << c.appended << " more");
+        std::vector<uint8_t> b = bytes;
+        std::fill(b.begin() + static_cast<long>(c.zerosFrom), b.end(), 0);
+        b.resize(b.size() + c.appended, 0);
+        if (!c.cut) b[c.zerosFrom - 1] |= 0x01;  // the zeros start where they do, not before
+        if (c.cut) EXPECT_EQ(InboxOf(tail, b), (std::vector<std::wstring>{L"first", L"second"}));
+        else ExpectDamaged(tail, b);
+    }
+}
+
 TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
     TempFolder temp;
     const std::wstring password = L"Correct-Horse-Battery-42";
@@ -149,7 +190,7 @@ TEST(MailstoreStoreFile, WriteNeverReplacesAnExistingFile) {
 
 // The length of a subject that makes a note's record payload exactly the largest a record may hold.
 size_t LargestSubject() {
-    const size_t empty = mailstore::journal::ItemRecord(mailstore::Folder{}, 1, Note(L"")).size() - mailstore::journal::kRecordOverhead;
+    const size_t empty = mailstore::journal::ItemRecord(mailstore::Folder{}, 1, Note(L""), {}).size() - mailstore::journal::kRecordOverhead;
     const size_t chars = (mailstore::journal::kMaxRecordPayload - empty) / 2;
     EXPECT_EQ(empty + 2 * chars, mailstore::journal::kMaxRecordPayload);
     return chars;
@@ -160,19 +201,6 @@ std::pair<uint64_t, uint64_t> SizeAndWriteTime(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA a{};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a);
     return {uint64_t(a.nFileSizeHigh) << 32 | a.nFileSizeLow, uint64_t(a.ftLastWriteTime.dwHighDateTime) << 32 | a.ftLastWriteTime.dwLowDateTime};
-}
-
-std::vector<std::wstring> FilesIn(const TempFolder& temp) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(temp.File(L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Whatever a writer stores, the reader opens: the largest record is written whole and read back,
@@ -214,7 +242,7 @@ TEST(MailstoreStoreFile, TheLargestRecordIsWrittenAndReadBackAndOneCharacterMore
     } catch (const StoreError& e) {
         EXPECT_NE(e.message().find(L"item 1 of \"\\\\Tasks\" cannot be stored"), std::wstring::npos);
     }
-    EXPECT_EQ(FilesIn(temp), std::vector<std::wstring>{L"large.pst"}) << "no file, not even a temporary one";
+    EXPECT_EQ(temp.Files(), std::vector<std::wstring>{L"large.pst"}) << "no file, not even a temporary one";
 }
 
 TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSamePathLeft) {
@@ -229,7 +257,7 @@ TEST(MailstoreStoreFile, AWriteRemovesTheTemporaryFilesThatKilledWritesOfTheSame
     std::vector<std::wstring> left = others;
     left.push_back(L"made.pst");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(FilesIn(temp), left) << "only this path's own temporary files go";
+    EXPECT_EQ(temp.Files(), left) << "only this path's own temporary files go";
 }
 
 // A save never writes a record that the reader would take for damage, and no content holds one.
