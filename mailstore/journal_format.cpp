@@ -314,10 +314,9 @@ size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
     return 0;
 }
 
-// Why the bytes from `pos` on, which do not start with a whole record, cannot be what a write cut
-// short leaves, or nothing when they can. Such a write leaves a prefix of one record, perhaps
-// followed by zeros that reach the end of the file, where the file system allotted space that was
-// never written:
+// What the bytes from `pos` on, which do not start with a whole record, are against what a write
+// cut short leaves: a prefix of one record, perhaps followed by zeros that reach the end of the file,
+// where the file system allotted space that was never written. Their shape fits one of these:
 // - fewer than 12 bytes, a head cut short;
 // - a head cut short by the zeros;
 // - a head that matches its check value and whose length runs past the end of the file;
@@ -327,39 +326,39 @@ size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
 //   its check value in place).
 // Format 2 keeps its own rules: it took any head with nothing but zeros after it for one cut
 // short, and only zeros over the whole check value for space never written.
-std::optional<std::string> CutShapeFault(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
+struct TailShape {
+    bool fits;
+    // Why the record is damaged: when the shape does not fit, or when it fits but a whole record follows.
+    std::string cause;
+};
+
+TailShape ShapeOfTail(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
+    const TailShape cutHead{true, "its head is cut short"};
     const size_t left = file.size() - pos;
-    if (left < kRecordHead) return std::nullopt;
+    if (left < kRecordHead) return cutHead;
     const size_t zeros = ZerosBegin(file, pos);
-    if (unsalted && zeros <= pos + kRecordHead) return std::nullopt;
+    if (unsalted && zeros <= pos + kRecordHead) return cutHead;
     const uint8_t* head = file.data() + pos;
-    if (!HeadMatches(head, salt)) {
-        if (!unsalted && zeros < pos + kRecordHead) return std::nullopt;
-        return "its head does not match its check value";
-    }
+    if (!HeadMatches(head, salt)) return {!unsalted && zeros < pos + kRecordHead, "its head does not match its check value"};
     const uint32_t length = ReadU32(head);
     if (length > kMaxRecordPayload)
-        return "its length, " + std::to_string(length) + " bytes, is more than a record may hold";
-    if (kRecordOverhead + length > left) return std::nullopt;
+        return {false, "its length, " + std::to_string(length) + " bytes, is more than a record may hold"};
+    if (kRecordOverhead + length > left) return {true, "its length runs past the end of the file"};
     const size_t end = pos + kRecordOverhead + length;
-    if (zeros <= end - 4) return std::nullopt;
-    if (!unsalted && (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end) return std::nullopt;
-    return "its payload does not match its check value";
+    const bool neverWritten =
+        zeros <= end - 4 || (!unsalted && (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end);
+    return {neverWritten, "its payload does not match its check value"};
 }
 
 // Why the bytes from `pos` on, which do not start with a whole record, are not a tail that a write
 // cut short leaves, or nothing when they are: besides its shape, such a tail holds the last record
 // that was written, so no whole record of the file starts anywhere after its start.
 std::optional<std::string> TailDamage(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
-    if (std::optional<std::string> fault = CutShapeFault(file, pos, salt, unsalted)) return fault;
-    const size_t whole = FirstWholeRecord(file, pos + 1, salt);
-    if (!whole) return std::nullopt;
-    // The shape let it pass, so a whole head here claims a record that runs past the end or ends in zeros.
-    const uint8_t* head = file.data() + pos;
-    const bool pastEnd = file.size() - pos >= kRecordHead && HeadMatches(head, salt) &&
-                         kRecordOverhead + uint64_t(ReadU32(head)) > file.size() - pos;
-    return std::string(pastEnd ? "its length runs past the end of the file" : "its payload does not match its check value") +
-           ", over the whole record at byte " + std::to_string(whole);
+    const TailShape shape = ShapeOfTail(file, pos, salt, unsalted);
+    if (!shape.fits) return shape.cause;
+    if (const size_t whole = FirstWholeRecord(file, pos + 1, salt))
+        return shape.cause + ", over the whole record at byte " + std::to_string(whole);
+    return std::nullopt;
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
