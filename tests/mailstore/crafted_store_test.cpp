@@ -78,7 +78,7 @@ public:
     void ForgeLength(size_t r, long long past) {
         const size_t at = starts_[r];
         PutU32At(bytes, at, static_cast<uint32_t>(static_cast<long long>(bytes.size() - at - journal::kRecordOverhead) + past));
-        PutU32At(bytes, at + 8, RtlComputeCrc32(salt.head, bytes.data() + at, 8));
+        SealHead(bytes, at, salt);
     }
 
     const journal::Salt salt;
@@ -396,7 +396,7 @@ TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeA
     for (size_t at = pos; at + 2 * journal::kRecordOverhead <= end; at += 12) {
         PutU32At(b, at, at == pos ? journal::kMaxRecordPayload : static_cast<uint32_t>(end - at - journal::kRecordOverhead - 1));
         PutU32At(b, at + 4, 3);
-        PutU32At(b, at + 8, RtlComputeCrc32(c.salt.head, b.data() + at, 8));
+        SealHead(b, at, c.salt);
     }
     const std::wstring path = temp.File(L"dense.pst");
     WriteBytes(path, b);

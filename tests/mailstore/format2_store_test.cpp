@@ -97,7 +97,9 @@ TEST_P(MailstoreFormat2FirstWrite, RewritesTheFileWholeInTheCurrentFormatWithThe
     const std::wstring& path = file.path;
     const ToolRun before = RunTool({L"dump", path});
     ASSERT_EQ(before.exitCode, 0u) << before.err;
-    if (!torn) EXPECT_EQ(before.out, kFormat2StoreDump);
+    if (!torn) {
+        EXPECT_EQ(before.out, kFormat2StoreDump);
+    }
 
     Ref session = NewSession();
     OpenStore(session.get(), path);
@@ -121,7 +123,9 @@ TEST_P(MailstoreFormat2FirstWrite, RewritesTheFileWholeInTheCurrentFormatWithThe
 
     const ToolRun after = RunTool({L"dump", path});
     ASSERT_EQ(after.exitCode, 0u) << after.err;
-    if (write.added) EXPECT_NE(after.out.find(write.added), std::string::npos) << after.out;
+    if (write.added) {
+        EXPECT_NE(after.out.find(write.added), std::string::npos) << after.out;
+    }
     EXPECT_NE(after.out.find("IPM.Note.Later"), std::string::npos);
 }
 

@@ -281,6 +281,10 @@ void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
+void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Salt& salt) {
+    PutU32At(b, at + 8, RtlComputeCrc32(salt.head, b.data() + at, 8));
+}
+
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file) { return {U32At(file, 12), U32At(file, 16)}; }
 
 std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
@@ -293,13 +297,9 @@ std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
 
 std::vector<uint8_t> EmptyRecord(const mailstore::journal::Salt& salt) {
     std::vector<uint8_t> record(16, 0);
-    record[4] = record[6] = 0x41;  // the type 0x00410041
-    const DWORD head = RtlComputeCrc32(salt.head, record.data(), 8);
-    for (int i = 0; i < 4; ++i) {
-        record[8 + i] = static_cast<uint8_t>(head >> (8 * i));
-        // The check value of an empty payload is its seed.
-        record[12 + i] = static_cast<uint8_t>(salt.payload >> (8 * i));
-    }
+    PutU32At(record, 4, 0x00410041);
+    SealHead(record, 0, salt);
+    PutU32At(record, 12, salt.payload);  // the check value of an empty payload is its seed
     return record;
 }
 

@@ -140,6 +140,10 @@ bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text);
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at);
 void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v);
 
+// Gives the record head at `at` the check value that its length and type have under the salt, as
+// someone forging a head would.
+void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Salt& salt);
+
 // The salt of a file of the current format, from its header.
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file);
 // Where each record of a file of the current format starts, read from their length fields as

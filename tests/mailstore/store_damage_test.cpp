@@ -20,8 +20,6 @@
 #include "mailstore/store_file.h"
 #include "mailstore_test_support.h"
 
-extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
-
 using namespace mstest;
 using mailstore::journal::Salt;
 using mailstore::Folder;
@@ -183,7 +181,7 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
             if (changed == U32At(good, starts[r])) continue;
             std::vector<uint8_t> b = good;
             PutU32At(b, starts[r], changed);
-            PutU32At(b, starts[r] + 8, RtlComputeCrc32(salt.head, b.data() + starts[r], 8));
+            SealHead(b, starts[r], salt);
             add(Kind::LongHead, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed),
                 r == last && changed > toEnd ? Expect::CutOff : Expect::Damage);
         }
@@ -209,7 +207,7 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
             std::vector<uint8_t> b = good;
             b.resize(end, 0);
             PutU32At(b, starts[r], static_cast<uint32_t>(end - starts[r] - kRecordOverhead));
-            PutU32At(b, starts[r] + 8, RtlComputeCrc32(salt.head, b.data() + starts[r], 8));
+            SealHead(b, starts[r], salt);
             add(Kind::HeadToZeros, std::move(b), "record " + std::to_string(r) + " to " + std::to_string(end),
                 r == last ? Expect::CutOff : Expect::Damage);
         }
