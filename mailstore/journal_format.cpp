@@ -20,9 +20,7 @@ namespace mailstore::journal {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
-constexpr uint32_t kVersion = 3;
-constexpr uint32_t kUnsaltedVersion = 2;  // check values without a salt
-constexpr uint32_t kFirstVersion = 1;     // records without a check value of their own head
+constexpr uint32_t kFirstVersion = 1;  // records without a check value of their own head
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kUnsaltedHeaderSize = 16;
 // A file system fills space that it allotted to a file but never wrote with zeros, in whole
@@ -32,7 +30,10 @@ constexpr size_t kRecordHead = 12;  // length, type and their check value
 // The least an item's property takes: an empty name (4 bytes), its type tag and a one-byte value.
 constexpr size_t kLeastPropertyBytes = 6;
 
-enum RecordType : uint32_t { kStoreInfo = 1, kFolderAdd = 2, kItemPut = 3 };
+enum RecordType : uint32_t { kStoreInfo = 1, kFolderAdd = 2, kItemPut = 3, kFormatSwitch = 4 };
+// Set in every check value of a record's payload in the current format: the top two bits of the
+// record's last byte, so that no single flipped bit turns that byte into zero.
+constexpr uint32_t kLastByteMarks = 0xC0000000;
 enum ValueTag : uint8_t { kText = 1, kInteger = 2, kReal = 3, kBool = 4, kDate = 5 };
 
 static_assert(sizeof(wchar_t) == 2, "texts are held as UTF-16 units");
@@ -43,11 +44,24 @@ void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The check value of a record's head (its length and type) at its place in the file.
+uint32_t HeadCheck(const uint8_t* head, const Seal& seal) {
+    const uint32_t crc = Crc(head, 8, seal.rules.salt.head);
+    if (seal.rules.format < kFormat) return crc;
+    uint8_t offset[8];
+    PutU32(offset, static_cast<uint32_t>(seal.offset));
+    PutU32(offset + 4, static_cast<uint32_t>(seal.offset >> 32));
+    return Crc(offset, sizeof offset, crc);
+}
+
+// The check value a record's payload carries, from the CRC-32 of the payload under the salt.
+uint32_t PayloadCheck(uint32_t crc, const Rules& rules) { return rules.format < kFormat ? crc : crc | kLastByteMarks; }
+
 // Writes one record: its head is kept free until Finish, and the payload is refused as soon as it
 // would pass the reader's limit, before it takes that much memory.
 class Writer {
 public:
-    Writer(RecordType type, const Salt& salt) : type_(type), salt_(salt), out(kRecordHead, 0) {}
+    Writer(RecordType type, const Seal& seal) : type_(type), seal_(seal), out(kRecordHead, 0) {}
     void U8(uint8_t v) { Grow(1); out.push_back(v); }
     void U32(uint32_t v) {
         Grow(4);
@@ -79,8 +93,8 @@ public:
         const size_t length = out.size() - kRecordHead;
         PutU32(out.data(), static_cast<uint32_t>(length));
         PutU32(out.data() + 4, type_);
-        PutU32(out.data() + 8, Crc(out.data(), 8, salt_.head));
-        const uint32_t crc = Crc(out.data() + kRecordHead, length, salt_.payload);
+        PutU32(out.data() + 8, HeadCheck(out.data(), seal_));
+        const uint32_t crc = PayloadCheck(Crc(out.data() + kRecordHead, length, seal_.rules.salt.payload), seal_.rules);
         out.resize(out.size() + 4);
         PutU32(out.data() + out.size() - 4, crc);
         return std::move(out);
@@ -93,7 +107,7 @@ private:
                              L" bytes that one record of a store file may hold.");
     }
     RecordType type_;
-    Salt salt_;
+    Seal seal_;
 
 public:
     Bytes out;
@@ -184,6 +198,34 @@ void CheckId(uint32_t id, uint32_t least, const char* record) {
                         std::to_string(kLastId) + ")");
 }
 
+// A store without a password has none of its fields; one with a password has all of them, as the
+// writer makes them. Anything else would open as unprotected, or as a store no password opens.
+void CheckPasswordFields(const PasswordHash& password) {
+    if (!password.IsSet()) {
+        if (!password.hash.empty() || password.iterations != 0)
+            throw Malformed("the store record holds a password hash or rounds but no salt to check a password with");
+        return;
+    }
+    if (password.hash.size() != kPasswordHashBytes)
+        throw Malformed("the store record holds a password salt with a hash of " + std::to_string(password.hash.size()) +
+                        " bytes, which no password gives");
+    if (!PlausibleRounds(password.iterations))
+        throw Malformed("the password hash asks for " + std::to_string(password.iterations) + " rounds");
+}
+
+// The rules of the records after a format switch record.
+Rules SwitchedRules(const Rules& rules, Reader& r, bool first) {
+    if (first) throw Malformed("the store record is missing or repeated");
+    if (rules.format == kFormat) throw Malformed("a format switch record stands where the current format holds already");
+    const uint32_t format = r.U32();
+    if (format != kFormat) throw Malformed("a format switch record names the format " + std::to_string(format));
+    const uint32_t head = r.U32(), payload = r.U32();
+    if (!head || !payload) throw Malformed("a format switch record holds a salt with a zero half, which no writer writes");
+    r.U32();  // the filler that sets the bits of its last byte
+    if (!r.AtEnd()) throw Malformed("a record holds more bytes than its fields");
+    return {kFormat, Salt{head, payload}};
+}
+
 void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
     if (first != (type == kStoreInfo)) throw Malformed("the store record is missing or repeated");
     switch (type) {
@@ -192,8 +234,7 @@ void Apply(StoreContent& content, uint32_t type, Reader& r, bool first) {
         content.password.salt = r.Blob();
         content.password.hash = r.Blob();
         content.password.iterations = r.U32();
-        if (content.password.IsSet() && !PlausibleRounds(content.password.iterations))
-            throw Malformed("the password hash asks for " + std::to_string(content.password.iterations) + " rounds");
+        CheckPasswordFields(content.password);
         break;
     case kFolderAdd: {
         uint32_t id = r.U32();
@@ -236,7 +277,9 @@ size_t ZerosBegin(const Bytes& file, size_t from) {
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-bool HeadMatches(const uint8_t* head, const Salt& salt) { return ReadU32(head + 8) == Crc(head, 8, salt.head); }
+bool HeadMatches(const uint8_t* head, uint64_t offset, const Rules& rules) {
+    return ReadU32(head + 8) == HeadCheck(head, Seal{rules, offset});
+}
 
 // CRC-32 arithmetic, so that the check value of any stretch of a span follows from two running
 // values over the span: crc(A B) = crc(A) x^(8 |B|) + crc(B), modulo the CRC's polynomial (the way
@@ -300,16 +343,17 @@ private:
 
 // Where the first whole record (its head and payload both matching their check values) starts
 // within file[from, end of file), or 0 when none does.
-size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
+size_t FirstWholeRecord(const Bytes& file, size_t from, const Rules& rules) {
     if (file.size() - from < kRecordOverhead) return 0;
     const SpanCrc crc(file, from, file.size());
     for (size_t at = from; file.size() - at >= kRecordOverhead; ++at) {
         const uint8_t* head = file.data() + at;
         const uint32_t length = ReadU32(head);
         if (length > kMaxRecordPayload || kRecordOverhead + length > file.size() - at) continue;
-        if (!HeadMatches(head, salt)) continue;
+        if (!HeadMatches(head, at, rules)) continue;
         const size_t payload = at + kRecordHead;
-        if (ReadU32(head + kRecordHead + length) == crc.Of(payload, payload + length, salt.payload)) return at;
+        if (ReadU32(head + kRecordHead + length) == PayloadCheck(crc.Of(payload, payload + length, rules.salt.payload), rules))
+            return at;
     }
     return 0;
 }
@@ -318,45 +362,49 @@ size_t FirstWholeRecord(const Bytes& file, size_t from, const Salt& salt) {
 // cut short leaves: a prefix of one record, perhaps followed by zeros that reach the end of the file,
 // where the file system allotted space that was never written. Their shape fits one of these:
 // - fewer than 12 bytes, a head cut short;
-// - a head cut short by the zeros;
 // - a head that matches its check value and whose length runs past the end of the file;
-// - a head that matches its check value and whose record ends inside the file but fails its
-//   check, when the zeros cover the record's whole check value, or start at a sector boundary
-//   before its end, even inside its check value (a bit flipped in a record written whole leaves
-//   its check value in place).
-// Format 2 keeps its own rules: it took any head with nothing but zeros after it for one cut
-// short, and only zeros over the whole check value for space never written.
+// - zeros that reach the end of the file and cover the last byte of the record they fall in (with
+//   a head cut short by them, that byte lies beyond them). A whole record's last byte is never
+//   zero, nor one flipped bit away from it.
+// The older formats keep their own rules. Format 3 took zeros for space never written when they
+// covered the record's whole check value or started at a sector boundary before its end; format 2
+// took any head with nothing but zeros after it for one cut short, and only zeros over the whole
+// check value for space never written.
 struct TailShape {
     bool fits;
     // Why the record is damaged: when the shape does not fit, or when it fits but a whole record follows.
     std::string cause;
 };
 
-TailShape ShapeOfTail(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
+TailShape ShapeOfTail(const Bytes& file, size_t pos, const Rules& rules) {
     const TailShape cutHead{true, "its head is cut short"};
     const size_t left = file.size() - pos;
     if (left < kRecordHead) return cutHead;
     const size_t zeros = ZerosBegin(file, pos);
+    const bool unsalted = rules.format == kUnsaltedFormat;
     if (unsalted && zeros <= pos + kRecordHead) return cutHead;
     const uint8_t* head = file.data() + pos;
-    if (!HeadMatches(head, salt)) return {!unsalted && zeros < pos + kRecordHead, "its head does not match its check value"};
+    if (!HeadMatches(head, pos, rules)) return {!unsalted && zeros < pos + kRecordHead, "its head does not match its check value"};
     const uint32_t length = ReadU32(head);
     if (length > kMaxRecordPayload)
         return {false, "its length, " + std::to_string(length) + " bytes, is more than a record may hold"};
     if (kRecordOverhead + length > left) return {true, "its length runs past the end of the file"};
     const size_t end = pos + kRecordOverhead + length;
-    const bool neverWritten =
-        zeros <= end - 4 || (!unsalted && (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end);
+    bool neverWritten = zeros < end;
+    if (rules.format == kSaltedFormat)
+        neverWritten = zeros <= end - 4 || (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end;
+    else if (unsalted)
+        neverWritten = zeros <= end - 4;
     return {neverWritten, "its payload does not match its check value"};
 }
 
 // Why the bytes from `pos` on, which do not start with a whole record, are not a tail that a write
 // cut short leaves, or nothing when they are: besides its shape, such a tail holds the last record
 // that was written, so no whole record of the file starts anywhere after its start.
-std::optional<std::string> TailDamage(const Bytes& file, size_t pos, const Salt& salt, bool unsalted) {
-    const TailShape shape = ShapeOfTail(file, pos, salt, unsalted);
+std::optional<std::string> TailDamage(const Bytes& file, size_t pos, const Rules& rules) {
+    const TailShape shape = ShapeOfTail(file, pos, rules);
     if (!shape.fits) return shape.cause;
-    if (const size_t whole = FirstWholeRecord(file, pos + 1, salt))
+    if (const size_t whole = FirstWholeRecord(file, pos + 1, rules))
         return shape.cause + ", over the whole record at byte " + std::to_string(whole);
     return std::nullopt;
 }
@@ -380,15 +428,15 @@ Salt NewSalt() {
 Bytes Header(const Salt& salt) {
     Bytes out(kMagic, kMagic + sizeof kMagic);
     out.resize(kHeaderSize);
-    PutU32(out.data() + 8, kVersion);
+    PutU32(out.data() + 8, kFormat);
     PutU32(out.data() + 12, salt.head);
     PutU32(out.data() + 16, salt.payload);
     PutU32(out.data() + 20, Crc(out.data(), 20));
     return out;
 }
 
-Bytes StoreInfoRecord(const StoreContent& content, const Salt& salt) {
-    Writer w(kStoreInfo, salt);
+Bytes StoreInfoRecord(const StoreContent& content, const Seal& seal) {
+    Writer w(kStoreInfo, seal);
     w.Text(content.displayName);
     w.Blob(content.password.salt);
     w.Blob(content.password.hash);
@@ -396,8 +444,8 @@ Bytes StoreInfoRecord(const StoreContent& content, const Salt& salt) {
     return w.Finish();
 }
 
-Bytes FolderRecord(const Folder& folder, const Salt& salt) {
-    Writer w(kFolderAdd, salt);
+Bytes FolderRecord(const Folder& folder, const Seal& seal) {
+    Writer w(kFolderAdd, seal);
     w.U32(folder.id);
     w.U32(folder.parent ? folder.parent->id : 0);
     w.Text(folder.name);
@@ -405,8 +453,8 @@ Bytes FolderRecord(const Folder& folder, const Salt& salt) {
     return w.Finish();
 }
 
-Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data, const Salt& salt) {
-    Writer w(kItemPut, salt);
+Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data, const Seal& seal) {
+    Writer w(kItemPut, seal);
     w.U32(id);
     w.U32(folder.id);
     w.U32(static_cast<uint32_t>(data.Entries().size()));
@@ -417,12 +465,25 @@ Bytes ItemRecord(const Folder& folder, uint32_t id, const ItemData& data, const 
     return w.Finish();
 }
 
+Bytes FormatSwitchRecord(const Seal& old, const Salt& salt) {
+    for (uint32_t filler = 0;; ++filler) {
+        Writer w(kFormatSwitch, old);
+        w.U32(kFormat);
+        w.U32(salt.head);
+        w.U32(salt.payload);
+        w.U32(filler);
+        Bytes record = w.Finish();
+        if ((record.back() & (kLastByteMarks >> 24)) == kLastByteMarks >> 24) return record;
+    }
+}
+
 Bytes WholeFile(const StoreContent& content, const Salt& salt) {
     Bytes out = Header(salt);
+    auto here = [&out, &salt] { return Seal{Rules{kFormat, salt}, out.size()}; };
     auto append = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
     auto where = [&content](const Folder& f) { return L"\"" + FolderPathText(f, content.displayName) + L"\""; };
     try {
-        append(StoreInfoRecord(content, salt));
+        append(StoreInfoRecord(content, here()));
     } catch (const StoreError& e) {
         throw StoreError(L"the store's own record cannot be stored: " + e.message());
     }
@@ -433,14 +494,14 @@ Bytes WholeFile(const StoreContent& content, const Salt& salt) {
         pending.pop_back();
         if (f.parent) {
             try {
-                append(FolderRecord(f, salt));
+                append(FolderRecord(f, here()));
             } catch (const StoreError& e) {
                 throw StoreError(L"a folder in " + where(*f.parent) + L" cannot be stored: " + e.message());
             }
         }
         for (size_t i = 0; i < f.items.size(); ++i) {
             try {
-                append(ItemRecord(f, f.items[i], salt));
+                append(ItemRecord(f, f.items[i], here()));
             } catch (const StoreError& e) {
                 throw StoreError(L"item " + std::to_wstring(i + 1) + L" of " + where(f) + L" cannot be stored: " + e.message());
             }
@@ -460,42 +521,44 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
     if (file.size() < kUnsaltedHeaderSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
         throw StoreError(prefix + L"it is not a store file of this library.");
     const uint32_t version = ReadU32(file.data() + 8);
-    Loaded loaded;
+    Rules rules{version, Salt{}};
     size_t pos = kHeaderSize;
-    if (version == kVersion) {
+    if (version == kFormat || version == kSaltedFormat) {
         if (file.size() < kHeaderSize || ReadU32(file.data() + 20) != Crc(file.data(), 20))
             throw StoreError(prefix + L"its header is damaged.");
-        loaded.salt = Salt{ReadU32(file.data() + 12), ReadU32(file.data() + 16)};
+        rules.salt = Salt{ReadU32(file.data() + 12), ReadU32(file.data() + 16)};
         // No writer writes a salt with a zero half, under which records of format 2 would pass.
-        if (!loaded.salt.head || !loaded.salt.payload) throw StoreError(prefix + L"its header is damaged.");
+        if (!rules.salt.head || !rules.salt.payload) throw StoreError(prefix + L"its header is damaged.");
     } else {
         if (ReadU32(file.data() + 12) != Crc(file.data(), 12)) throw StoreError(prefix + L"its header is damaged.");
-        if (version >= kFirstVersion && version < kUnsaltedVersion)
+        if (version >= kFirstVersion && version < kUnsaltedFormat)
             throw StoreError(prefix + L"it is in the older format version " + std::to_wstring(version) +
                              L", which this library no longer reads.");
-        if (version != kUnsaltedVersion)
+        if (version != kUnsaltedFormat)
             throw StoreError(prefix + L"it has the unknown format version " + std::to_wstring(version) + L".");
-        loaded.unsalted = true;
         pos = kUnsaltedHeaderSize;
     }
 
-    const Salt& salt = loaded.salt;
+    Loaded loaded;
     bool first = true;
     while (pos < file.size()) {
         const size_t left = file.size() - pos;
         const uint8_t* head = file.data() + pos;
-        const bool whole = left >= kRecordHead && HeadMatches(head, salt) && ReadU32(head) <= kMaxRecordPayload &&
+        const bool whole = left >= kRecordHead && HeadMatches(head, pos, rules) && ReadU32(head) <= kMaxRecordPayload &&
                            kRecordOverhead + ReadU32(head) <= left;
         const uint32_t length = whole ? ReadU32(head) : 0;
-        if (!whole || ReadU32(head + kRecordHead + length) != Crc(head + kRecordHead, length, salt.payload)) {
+        if (!whole ||
+            ReadU32(head + kRecordHead + length) != PayloadCheck(Crc(head + kRecordHead, length, rules.salt.payload), rules)) {
             // Only a write cut short is dropped; the next write then starts where it began.
-            const std::optional<std::string> damage = TailDamage(file, pos, salt, loaded.unsalted);
+            const std::optional<std::string> damage = TailDamage(file, pos, rules);
             if (!damage) { loaded.tornTail = true; break; }
             throw StoreError(DamagedRecord(prefix, pos, Wide(*damage)));
         }
         try {
             Reader r(head + kRecordHead, length);
-            Apply(loaded.content, ReadU32(head + 4), r, first);
+            const uint32_t type = ReadU32(head + 4);
+            if (type == kFormatSwitch) rules = SwitchedRules(rules, r, first);
+            else Apply(loaded.content, type, r, first);
         } catch (const Malformed& e) {
             throw StoreError(DamagedRecord(prefix, pos, Wide(e.what())));
         } catch (const StoreError& e) {
@@ -505,6 +568,7 @@ Loaded Decode(const Bytes& file, const std::wstring& path) {
         pos += kRecordOverhead + length;
     }
     if (first) throw StoreError(prefix + L"it is damaged: it holds no store record.");
+    loaded.rules = rules;
     loaded.validLength = pos;
     return loaded;
 }

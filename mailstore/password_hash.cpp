@@ -11,7 +11,6 @@ namespace mailstore {
 namespace {
 
 constexpr size_t kSaltBytes = 16;
-constexpr size_t kHashBytes = 32;
 
 void Check(NTSTATUS status, const wchar_t* what) {
     if (!BCRYPT_SUCCESS(status))
@@ -23,7 +22,7 @@ std::vector<uint8_t> Derive(const std::wstring& password, const std::vector<uint
     Check(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG),
           L"Opening the SHA-256 provider");
     std::string secret = ToUtf8(password);
-    std::vector<uint8_t> out(kHashBytes);
+    std::vector<uint8_t> out(kPasswordHashBytes);
     NTSTATUS status = BCryptDeriveKeyPBKDF2(alg, reinterpret_cast<PUCHAR>(secret.data()), static_cast<ULONG>(secret.size()),
                                             const_cast<PUCHAR>(salt.data()), static_cast<ULONG>(salt.size()), iterations,
                                             out.data(), static_cast<ULONG>(out.size()), 0);

@@ -21,6 +21,8 @@ struct PasswordHash {
 // counts as damaged.
 inline constexpr uint32_t kPasswordRounds = 100000;
 inline constexpr uint32_t kMaxPasswordRounds = 10 * kPasswordRounds;
+// The length of the hash that every password gives.
+inline constexpr size_t kPasswordHashBytes = 32;
 inline bool PlausibleRounds(uint32_t rounds) { return rounds >= 1 && rounds <= kMaxPasswordRounds; }
 
 // A new hash of the password with a fresh random salt. Throws StoreError for a password holding

@@ -37,9 +37,12 @@ void WriteAll(HANDLE file, const std::vector<uint8_t>& bytes, const std::wstring
 constexpr wchar_t kTempMark[] = L".new-";
 constexpr size_t kTempDigits = 16;
 
-std::wstring TempNameBeside(const std::wstring& path) {
+std::wstring TempNameBeside(const std::wstring& path, const std::wstring& what) {
     unsigned char random[kTempDigits / 2];
-    BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (const NTSTATUS status = BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        !BCRYPT_SUCCESS(status))
+        throw StoreError(what + L": the system gave no random numbers for the name of its temporary file (status 0x" +
+                         std::to_wstring(static_cast<unsigned long>(status)) + L").");
     std::wstring name = path + kTempMark;
     for (unsigned char byte : random) {
         wchar_t digits[3];
@@ -82,7 +85,7 @@ journal::Bytes WholeFileBytes(const StoreContent& content, const journal::Salt& 
 // removes it again.
 std::wstring WriteBeside(const std::wstring& path, const journal::Bytes& bytes, const std::wstring& what) {
     RemoveLeftTempFiles(path);
-    const std::wstring temp = TempNameBeside(path);
+    const std::wstring temp = TempNameBeside(path, what);
     Handle file;
     file.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
@@ -95,6 +98,27 @@ std::wstring WriteBeside(const std::wstring& path, const journal::Bytes& bytes, 
         throw;
     }
     return temp;
+}
+
+// Ends the file at the place.
+bool EndAt(HANDLE file, uint64_t place) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(place);
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// Writes the bytes at the place in the file; a part-written record (a full disk, say) is cut off
+// again, so what was there stays as it was.
+void WriteAt(HANDLE file, uint64_t place, const std::vector<uint8_t>& bytes, const std::wstring& what) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(place);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) ThrowSystemError(what, GetLastError());
+    try {
+        WriteAll(file, bytes, what);
+    } catch (...) {
+        EndAt(file, place);
+        throw;
+    }
 }
 
 // Reading shares the file with other readers and with the one writer.
@@ -114,8 +138,7 @@ StoreFile::StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, u
     : path_(std::move(path)),
       reader_(reader),
       content_(std::move(loaded.content)),
-      salt_(loaded.salt),
-      unsalted_(loaded.unsalted),
+      rules_(loaded.rules),
       end_(loaded.validLength),
       fileLength_(fileLength) {
     displayName_ = content_.displayName;
@@ -181,9 +204,10 @@ void StoreFile::CheckOpen() const {
     if (!open_) throw StoreError(L"The store \"" + displayName_ + L"\" is closed: its session has logged off.");
 }
 
-const journal::Salt& StoreFile::WriteSalt() {
-    if (unsalted_ && salt_ == journal::Salt{}) salt_ = journal::NewSalt();
-    return salt_;
+journal::Seal StoreFile::NextSeal() {
+    if (rules_.format == journal::kFormat) return {rules_, end_};
+    if (!newSalt_) newSalt_ = journal::NewSalt();
+    return {journal::Rules{journal::kFormat, *newSalt_}, end_ + journal::kFormatSwitchRecordSize};
 }
 
 void StoreFile::OpenForWriting() {
@@ -195,58 +219,44 @@ void StoreFile::OpenForWriting() {
     if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(what, GetLastError());
     if (static_cast<uint64_t>(size.QuadPart) != fileLength_)
         throw StoreError(what + L": another program has changed it since it was opened.");
-    if (unsalted_) {
-        // A file of format 2 is written whole in the current format beside itself, while the handle
-        // keeps other writers out, and renamed over itself, so it holds its old bytes or all of the
-        // new ones; its records then follow. A torn tail it had is left out.
-        const journal::Bytes bytes = WholeFileBytes(content_, WriteSalt(), what);
-        const std::wstring temp = WriteBeside(path_, bytes, what);
-        // The rename replaces the file only when no handle holds it open, this session's included.
-        CloseHandle(file.Release());
-        CloseHandle(reader_);
-        reader_ = INVALID_HANDLE_VALUE;
-        if (!MoveFileExW(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD error = GetLastError();
-            DeleteFileW(temp.c_str());
-            reader_ = OpenToRead(path_);
-            ThrowSystemError(what + L": it is in the older format version 2, and its first change writes it whole in the current "
-                                    L"format, which cannot replace it while another session or program has it open",
-                             error);
-        }
-        unsalted_ = false;
-        end_ = fileLength_ = bytes.size();
-        reader_ = OpenToRead(path_);
-        file.h = OpenToWrite(path_);
-        if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
-    } else if (end_ != fileLength_) {
+    if (end_ != fileLength_) {
         // Drop the torn record that an earlier write left, so that new records follow whole ones.
-        LARGE_INTEGER at;
-        at.QuadPart = static_cast<LONGLONG>(end_);
-        if (!SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file.h))
-            ThrowSystemError(what, GetLastError());
+        if (!EndAt(file.h, end_)) ThrowSystemError(what, GetLastError());
         fileLength_ = end_;
     }
+    if (rules_.format != journal::kFormat) SwitchToCurrentFormat(file.h, what);
     writer_ = file.Release();
 }
 
-void StoreFile::Append(const std::vector<uint8_t>& record) {
+// The switch record goes to the disk before any record after it, so that however the system orders
+// its writes, the file holds the old format whole or the switch too. Until it is written whole, the
+// session keeps the file's old rules.
+void StoreFile::SwitchToCurrentFormat(HANDLE file, const std::wstring& what) {
+    // A write of an earlier version of this library rewrote such files beside themselves; one that
+    // was killed left its temporary file there.
+    RemoveLeftTempFiles(path_);
+    const journal::Seal seal = NextSeal();
+    WriteAt(file, end_, journal::FormatSwitchRecord({rules_, end_}, seal.rules.salt), what);
+    if (!FlushFileBuffers(file)) {
+        const DWORD error = GetLastError();
+        EndAt(file, end_);
+        ThrowSystemError(what, error);
+    }
+    end_ += journal::kFormatSwitchRecordSize;
+    fileLength_ = end_;
+    rules_ = seal.rules;
+}
+
+void StoreFile::Append(const std::vector<uint8_t>& record, const journal::Seal& seal) {
     CheckOpen();
     const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
-    if (end_ + record.size() > journal::kMaxFileSize)
+    if (seal.offset + record.size() > journal::kMaxFileSize)
         throw StoreError(what + L": it would grow past the " + std::to_wstring(journal::kMaxFileSize) +
                          L" bytes that a store file may hold.");
     if (writer_ == INVALID_HANDLE_VALUE) OpenForWriting();
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(end_);
-    if (!SetFilePointerEx(writer_, at, nullptr, FILE_BEGIN)) ThrowSystemError(what, GetLastError());
-    try {
-        WriteAll(writer_, record, what);
-    } catch (...) {
-        // A part-written record (a full disk, say) is cut off again; what was there stays as it was.
-        SetFilePointerEx(writer_, at, nullptr, FILE_BEGIN);
-        SetEndOfFile(writer_);
-        throw;
-    }
+    // The record was sealed for the place NextSeal gave; nothing was appended since.
+    if (seal.offset != end_) throw StoreError(what + L": the record was sealed for another place in the file.");
+    WriteAt(writer_, end_, record, what);
     end_ += record.size();
     fileLength_ = end_;
 }
@@ -265,12 +275,13 @@ Folder& StoreFile::AddFolder(Folder& parent, const std::wstring& name, const std
     probe.containerClass = containerClass;
     probe.parent = &parent;
     journal::Bytes record;
+    const journal::Seal seal = NextSeal();
     try {
-        record = journal::FolderRecord(probe, WriteSalt());
+        record = journal::FolderRecord(probe, seal);
     } catch (const StoreError& e) {
         throw StoreError(L"The folder cannot be made in \"" + PathOf(parent) + L"\": " + e.message());
     }
-    Append(record);
+    Append(record, seal);
     return content_.AddFolder(parent, name, containerClass, probe.id);
 }
 
@@ -284,12 +295,13 @@ uint32_t StoreFile::SaveItem(Folder& folder, uint32_t id, const ItemData& data) 
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + fault + L".");
     const uint32_t saved = id ? id : content_.NextItemId();
     journal::Bytes record;
+    const journal::Seal seal = NextSeal();
     try {
-        record = journal::ItemRecord(folder, saved, data, WriteSalt());
+        record = journal::ItemRecord(folder, saved, data, seal);
     } catch (const StoreError& e) {
         throw StoreError(L"The item cannot be saved in \"" + PathOf(folder) + L"\": " + e.message());
     }
-    Append(record);
+    Append(record, seal);
     return content_.PutItem(folder, data, saved);
 }
 

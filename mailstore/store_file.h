@@ -1,7 +1,8 @@
 // One store file opened by a session. Opening reads the file without writing to it, sharing it
 // with other readers; the file is opened for writing only when something is first added, and
-// every change is appended to the journal as one record. A file of the older format 2 is first
-// written whole in the current format, as a new file is, and then appended to.
+// every change is appended to the journal as one record. The first write to a file of an older
+// format appends a record that switches the rest of it to the current format: the file stays the
+// same file, with its attributes, times, security and streams.
 #pragma once
 
 #include <windows.h>
@@ -52,18 +53,20 @@ public:
 
 private:
     StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, uint64_t fileLength);
-    // The salt that the records written from now on carry: a file of format 2 gets its own here,
-    // which it takes on when it is written whole at the first append.
-    const journal::Salt& WriteSalt();
-    void Append(const std::vector<uint8_t>& record);
+    // Where the next record this session appends goes and what seals it there: the current format,
+    // after the switch that the first write to a file of an older format appends before it.
+    journal::Seal NextSeal();
+    // Appends a record sealed by NextSeal.
+    void Append(const std::vector<uint8_t>& record, const journal::Seal& seal);
     void OpenForWriting();
+    void SwitchToCurrentFormat(HANDLE file, const std::wstring& what);
 
     std::wstring path_;
     HANDLE reader_ = INVALID_HANDLE_VALUE;
     HANDLE writer_ = INVALID_HANDLE_VALUE;
     StoreContent content_;
-    journal::Salt salt_;
-    bool unsalted_ = false;  // of format 2 until the first append rewrites it
+    journal::Rules rules_;  // those of the file's last records
+    std::optional<journal::Salt> newSalt_;  // for the records after the switch of a file of an older format
     std::wstring displayName_;
     uint64_t end_;          // where the next record goes
     uint64_t fileLength_;   // length seen when the file was read

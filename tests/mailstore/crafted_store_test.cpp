@@ -1,6 +1,6 @@
-// Crafted store files with valid check values: deep folder trees, impossible password rounds,
+// Crafted store files with valid check values: deep folder trees, impossible password fields,
 // folder names, ids and items no writer makes, record heads and last records that no write cut
-// short leaves (in the current format and in format 2), older and newer formats. Each fails cleanly or, at the limit, works; what stands next to a
+// short leaves (in the current format and in formats 3 and 2), older and newer formats. Each fails cleanly or, at the limit, works; what stands next to a
 // refused item or folder opens and makes the same store from its dump.
 #include <gtest/gtest.h>
 
@@ -26,29 +26,30 @@ namespace journal = mailstore::journal;
 
 namespace {
 
-// The 16-byte header of the older formats: the magic, the version and its check value.
-std::vector<uint8_t> HeaderOfVersion(uint32_t version) {
-    std::vector<uint8_t> b{'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
-    b.resize(16);
-    PutU32At(b, 8, version);
-    PutU32At(b, 12, RtlComputeCrc32(0, b.data(), 12));
-    return b;
-}
-
-// A crafted file is in the current format, under a salt of its own, or in format 2, without one.
-enum class Format { Salted, Unsalted };
+// A crafted file is in the current format or in format 3, under a salt of its own, or in format 2,
+// without one.
+enum class Format { Current, Salted3, Unsalted };
 constexpr journal::Salt kCraftedSalt{0x5A17C0DE, 0x0BADF00D};
+
+journal::Rules RulesFor(Format format) {
+    switch (format) {
+    case Format::Current: return {journal::kFormat, kCraftedSalt};
+    case Format::Salted3: return {3, kCraftedSalt};
+    case Format::Unsalted: break;
+    }
+    return {2, {}};
+}
 
 // A store file put together record by record, as someone crafting one would.
 class Crafted {
 public:
-    explicit Crafted(const std::wstring& displayName, mailstore::PasswordHash password = {}, Format format = Format::Salted)
-        : salt(format == Format::Salted ? kCraftedSalt : journal::Salt{}) {
+    explicit Crafted(const std::wstring& displayName, mailstore::PasswordHash password = {}, Format format = Format::Current)
+        : rules(RulesFor(format)) {
         StoreContent info;
         info.displayName = displayName;
         info.password = std::move(password);
-        bytes = format == Format::Salted ? journal::Header(salt) : HeaderOfVersion(2);
-        Add(journal::StoreInfoRecord(info, salt));
+        bytes = HeaderOf(rules);
+        Add(journal::StoreInfoRecord(info, Here()));
         top_.id = 1;
     }
     // A chain of folders, each inside the one before, starting below the top folder.
@@ -65,12 +66,14 @@ public:
         f->id = id;
         f->name = name;
         f->parent = &parent;
-        Add(journal::FolderRecord(*f, salt));
+        Add(journal::FolderRecord(*f, Here()));
         folders_.push_back(std::move(f));
         return *folders_.back();
     }
-    void Item(Folder& folder, mailstore::ItemData data) { Add(journal::ItemRecord(folder, {++items_, std::move(data)}, salt)); }
-    void ItemWithId(Folder& folder, uint32_t id, mailstore::ItemData data) { Add(journal::ItemRecord(folder, id, data, salt)); }
+    void Item(Folder& folder, mailstore::ItemData data) { Add(journal::ItemRecord(folder, {++items_, std::move(data)}, Here())); }
+    void ItemWithId(Folder& folder, uint32_t id, mailstore::ItemData data) { Add(journal::ItemRecord(folder, id, data, Here())); }
+    // The seal of a record appended now.
+    journal::Seal Here() const { return {rules, bytes.size()}; }
     Folder& Top() { return top_; }
 
     // Gives the head of record `r` (0 is the store record) a length whose record ends `past` bytes
@@ -78,10 +81,10 @@ public:
     void ForgeLength(size_t r, long long past) {
         const size_t at = starts_[r];
         PutU32At(bytes, at, static_cast<uint32_t>(static_cast<long long>(bytes.size() - at - journal::kRecordOverhead) + past));
-        SealHead(bytes, at, salt);
+        SealHead(bytes, at, rules);
     }
 
-    const journal::Salt salt;
+    const journal::Rules rules;
     std::vector<uint8_t> bytes;
 
 private:
@@ -176,6 +179,14 @@ std::vector<uint8_t> FolderNamed(const std::wstring& name) {
 
 std::vector<uint8_t> Rounds(uint32_t rounds) { return Crafted(L"Locked", HashWithRounds(rounds)).bytes; }
 
+// Password fields that no writer writes: a hash without its salt, or a salt without its hash.
+std::vector<uint8_t> PasswordWith(size_t saltBytes, size_t hashBytes, uint32_t rounds) {
+    mailstore::PasswordHash h = HashWithRounds(rounds);
+    h.salt.resize(saltBytes, 0x5A);
+    h.hash.resize(hashBytes, 0xA5);
+    return Crafted(L"Locked", h).bytes;
+}
+
 std::vector<uint8_t> ItemHolding(double real) {
     Crafted c(L"Numbers");
     mailstore::ItemData d;
@@ -194,7 +205,7 @@ mailstore::ItemData Note(const std::wstring& subject) {
 
 // A store of `folders` folders with 7 or 8 items each (40 give 287 items), one record each after
 // the store record.
-Crafted ManyRecords(int folders = 40, Format format = Format::Salted) {
+Crafted ManyRecords(int folders = 40, Format format = Format::Current) {
     Crafted c(L"Many", {}, format);
     for (int f = 0; f < folders; ++f) {
         Folder& folder = c.NewFolder(c.Top(), L"Folder " + std::to_wstring(f));
@@ -225,8 +236,8 @@ std::vector<uint8_t> HeadToTrailingZeros(int folders, size_t zeros, size_t r, Fo
 // The store of 287 items, then bytes up to a sector boundary and 2 zeros after it, with the head
 // of its 24th record given a length that ends at the end of the file: the zeros start at the
 // boundary inside its check value, as space allotted but never written does.
-std::vector<uint8_t> HeadToSectorZeros() {
-    Crafted c = ManyRecords();
+std::vector<uint8_t> HeadToSectorZeros(Format format) {
+    Crafted c = ManyRecords(40, format);
     c.bytes.resize((c.bytes.size() / 512 + 1) * 512, 0x11);
     c.bytes.resize(c.bytes.size() + 2, 0);
     c.ForgeLength(23, 0);
@@ -270,7 +281,8 @@ const mailstore::ItemData::Entry kNoteClass{kClass, std::wstring(L"IPM.Note")};
 std::vector<uint8_t> OfVersion(uint32_t version) {
     Crafted c(L"Versions", {}, Format::Unsalted);
     c.Chain(1);
-    const std::vector<uint8_t> header = HeaderOfVersion(version);
+    // The 16-byte header of format 2 with another version in it.
+    const std::vector<uint8_t> header = HeaderOf({version, {}});
     std::copy(header.begin(), header.end(), c.bytes.begin());
     return c.bytes;
 }
@@ -291,6 +303,16 @@ const CraftedCase kCrafted[] = {
     {"EndlessPasswordRounds", [] { return Rounds(0xFFFFFFFF); }, "asks for 4294967295 rounds"},
     {"RoundsJustPastTheBound", [] { return Rounds(mailstore::kMaxPasswordRounds + 1); }, "rounds"},
     {"NoPasswordRounds", [] { return Rounds(0); }, "asks for 0 rounds"},
+    // A store record names its own damage, where these once opened unprotected or as a store that
+    // no password opens.
+    {"PasswordHashWithoutASalt", [] { return PasswordWith(0, 32, mailstore::kPasswordRounds); },
+     "a record at byte 24 is damaged (the store record holds a password hash or rounds but no salt"},
+    {"PasswordRoundsWithoutASalt", [] { return PasswordWith(0, 0, mailstore::kPasswordRounds); },
+     "a record at byte 24 is damaged (the store record holds a password hash or rounds but no salt"},
+    {"PasswordSaltWithoutAHash", [] { return PasswordWith(16, 0, mailstore::kPasswordRounds); },
+     "a record at byte 24 is damaged (the store record holds a password salt with a hash of 0 bytes"},
+    {"PasswordHashCutShort", [] { return PasswordWith(16, 31, mailstore::kPasswordRounds); },
+     "(the store record holds a password salt with a hash of 31 bytes"},
     {"InfiniteNumber", [] { return ItemHolding(std::numeric_limits<double>::infinity()); }, "not finite"},
     {"UndefinedNumber", [] { return ItemHolding(std::nan("")); }, "not finite"},
     {"HeadLengthToTheEndOverWholeRecords", [] { return LongHead(0); }, "is damaged (its payload does not match its check value)"},
@@ -299,11 +321,15 @@ const CraftedCase kCrafted[] = {
     {"HeadLengthFarPastTheEndOverWholeRecords", [] { return LongHead(1000000); },
      "is damaged (its length runs past the end of the file, over the whole record at byte"},
     // A head whose record ends in zeros is a write cut short only when no whole record follows it.
-    {"HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Salted); },
+    {"HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Current); },
      "is damaged (its payload does not match its check value, over the whole record at byte"},
-    {"HeadToManyTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(40, 4096, 23, Format::Salted); },
+    {"HeadToManyTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(40, 4096, 23, Format::Current); },
      "is damaged (its payload does not match its check value, over the whole record at byte"},
-    {"HeadToSectorZerosOverWholeRecords", [] { return HeadToSectorZeros(); },
+    {"HeadToSectorZerosOverWholeRecords", [] { return HeadToSectorZeros(Format::Current); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"Format3HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Salted3); },
+     "is damaged (its payload does not match its check value, over the whole record at byte"},
+    {"Format3HeadToSectorZerosOverWholeRecords", [] { return HeadToSectorZeros(Format::Salted3); },
      "is damaged (its payload does not match its check value, over the whole record at byte"},
     {"Format2HeadToFourTrailingZerosOverWholeRecords", [] { return HeadToTrailingZeros(1, 4, 2, Format::Unsalted); },
      "is damaged (its payload does not match its check value, over the whole record at byte"},
@@ -357,7 +383,7 @@ const CraftedCase kCrafted[] = {
     {"DateInAFurtherProperty", [] { return ItemOf({kNoteClass, {L"p.when", mailstore::OleDate{46000.5}}}); },
      "(the item property \"p.when\" holds a date, which only keyDate may hold)"},
     {"OlderFormatVersion", [] { return OfVersion(1); }, "it is in the older format version 1, which this library no longer reads."},
-    {"NewerFormatVersion", [] { return OfVersion(4); }, "unknown format version 4"},
+    {"NewerFormatVersion", [] { return OfVersion(5); }, "unknown format version 5"},
     {"SaltWithAZeroHalf", [] { return SaltWithAZeroHalf(); }, "its header is damaged."},
 };
 
@@ -396,7 +422,7 @@ TEST(MailstoreCraftedStore, ATornRecordFullOfCraftedHeadsIsSearchedInLinearTimeA
     for (size_t at = pos; at + 2 * journal::kRecordOverhead <= end; at += 12) {
         PutU32At(b, at, at == pos ? journal::kMaxRecordPayload : static_cast<uint32_t>(end - at - journal::kRecordOverhead - 1));
         PutU32At(b, at + 4, 3);
-        SealHead(b, at, c.salt);
+        SealHead(b, at, c.rules);
     }
     const std::wstring path = temp.File(L"dense.pst");
     WriteBytes(path, b);

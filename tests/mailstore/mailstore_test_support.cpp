@@ -281,33 +281,56 @@ void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
-void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Salt& salt) {
-    PutU32At(b, at + 8, RtlComputeCrc32(salt.head, b.data() + at, 8));
+void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Rules& rules) {
+    uint32_t crc = RtlComputeCrc32(rules.salt.head, b.data() + at, 8);
+    if (rules.format >= 4) {
+        const uint64_t offset = at;
+        crc = RtlComputeCrc32(crc, reinterpret_cast<const BYTE*>(&offset), sizeof offset);
+    }
+    PutU32At(b, at + 8, crc);
 }
 
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file) { return {U32At(file, 12), U32At(file, 16)}; }
 
+mailstore::journal::Rules RulesOf(const std::vector<uint8_t>& file) { return {U32At(file, 8), SaltOf(file)}; }
+
+std::vector<uint8_t> HeaderOf(const mailstore::journal::Rules& rules) {
+    std::vector<uint8_t> b{'S', 'J', 'M', 'S', 'T', 'O', 'R', 'E'};
+    const bool salted = rules.format == 3 || rules.format == 4;
+    const size_t checked = salted ? 20 : 12;
+    b.resize(checked + 4);
+    PutU32At(b, 8, rules.format);
+    if (salted) {
+        PutU32At(b, 12, rules.salt.head);
+        PutU32At(b, 16, rules.salt.payload);
+    }
+    PutU32At(b, checked, RtlComputeCrc32(0, b.data(), static_cast<INT>(checked)));
+    return b;
+}
+
 std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
-    constexpr size_t kHeader = 24;
+    const size_t header = U32At(file, 8) == 2 ? 16 : 24;
     std::vector<size_t> starts;
-    for (size_t at = kHeader; at + 4 <= file.size(); at += mailstore::journal::kRecordOverhead + U32At(file, at)) starts.push_back(at);
+    for (size_t at = header; at + 4 <= file.size(); at += mailstore::journal::kRecordOverhead + U32At(file, at)) starts.push_back(at);
     starts.push_back(file.size());
     return starts;
 }
 
-std::vector<uint8_t> EmptyRecord(const mailstore::journal::Salt& salt) {
-    std::vector<uint8_t> record(16, 0);
-    PutU32At(record, 4, 0x00410041);
-    SealHead(record, 0, salt);
-    PutU32At(record, 12, salt.payload);  // the check value of an empty payload is its seed
+std::vector<uint8_t> EmptyRecord(const mailstore::journal::Rules& rules, size_t at) {
+    std::vector<uint8_t> record(at + 16, 0);
+    PutU32At(record, at + 4, 0x00410041);
+    SealHead(record, at, rules);
+    // The check value of an empty payload is its seed; the current format sets its top two bits.
+    PutU32At(record, at + 12, rules.format >= 4 ? rules.salt.payload | 0xC0000000 : rules.salt.payload);
+    record.erase(record.begin(), record.begin() + static_cast<long>(at));
     return record;
 }
 
 std::wstring RecordLookAlikes(const mailstore::journal::Salt& other) {
     std::vector<uint8_t> bytes;
-    for (const mailstore::journal::Salt& salt : {mailstore::journal::Salt{}, other})
+    for (const mailstore::journal::Rules& rules : {mailstore::journal::Rules{2, {}}, mailstore::journal::Rules{3, other}})
         for (size_t shift : {0, 1}) {
-            const std::vector<uint8_t> record = EmptyRecord(salt);
+            const std::vector<uint8_t> record = EmptyRecord(rules);
             bytes.insert(bytes.end(), shift, ' ');
             bytes.insert(bytes.end(), record.begin(), record.end());
             bytes.insert(bytes.end(), shift, ' ');

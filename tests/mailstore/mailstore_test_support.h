@@ -140,22 +140,26 @@ bool HoldsText(const std::vector<uint8_t>& bytes, const std::wstring& text);
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at);
 void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v);
 
-// Gives the record head at `at` the check value that its length and type have under the salt, as
-// someone forging a head would.
-void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Salt& salt);
+// Gives the record head at `at` the check value that its length and type have there by the rules,
+// as someone forging a head would.
+void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Rules& rules);
 
-// The salt of a file of the current format, from its header.
+// The salt of a file of format 3 or later, from its header, and the rules of its first records.
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file);
-// Where each record of a file of the current format starts, read from their length fields as
-// far as they lie inside the file, and the end of the file last.
+mailstore::journal::Rules RulesOf(const std::vector<uint8_t>& file);
+// The header of a file of the rules' format: 24 bytes with the salt for the salted formats 3 and
+// 4, 16 without one for any other.
+std::vector<uint8_t> HeaderOf(const mailstore::journal::Rules& rules);
+// Where each record of a file starts, read from their length fields as far as they lie inside the
+// file, and the end of the file last.
 std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file);
 
 // Text whose UTF-16 bytes hold an empty whole record of format 2 (no salt) and one under the salt
 // given, each at an even and at an odd byte offset: what a stranger's mail can hold. The first
 // eight units are the record of format 2 itself.
 std::wstring RecordLookAlikes(const mailstore::journal::Salt& other);
-// The 16 bytes of an empty record under the salt, of a type that no writer writes.
-std::vector<uint8_t> EmptyRecord(const mailstore::journal::Salt& salt);
+// The 16 bytes of an empty record sealed by the rules for the place, of a type that no writer writes.
+std::vector<uint8_t> EmptyRecord(const mailstore::journal::Rules& rules, size_t at = 0);
 
 // Bytes, size and time stamps of a file, for checking that opening left it alone.
 struct FileState {

@@ -174,14 +174,14 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
     // largest, with its check value made to match: a write cut short only when the record is the last
     // (no whole record lies in the span that the head claims) and it runs past the end.
     const size_t last = starts.size() - 2;
-    const Salt salt = SaltOf(good);
+    const mailstore::journal::Rules rules = RulesOf(good);
     for (size_t r = 0; r <= last; ++r) {
         const uint32_t toEnd = static_cast<uint32_t>(good.size() - starts[r] - kRecordOverhead);
         for (uint32_t changed : {toEnd, toEnd + 1, mailstore::journal::kMaxRecordPayload}) {
             if (changed == U32At(good, starts[r])) continue;
             std::vector<uint8_t> b = good;
             PutU32At(b, starts[r], changed);
-            SealHead(b, starts[r], salt);
+            SealHead(b, starts[r], rules);
             add(Kind::LongHead, std::move(b), "record " + std::to_string(r) + " length " + std::to_string(changed),
                 r == last && changed > toEnd ? Expect::CutOff : Expect::Damage);
         }
@@ -207,7 +207,7 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
             std::vector<uint8_t> b = good;
             b.resize(end, 0);
             PutU32At(b, starts[r], static_cast<uint32_t>(end - starts[r] - kRecordOverhead));
-            SealHead(b, starts[r], salt);
+            SealHead(b, starts[r], rules);
             add(Kind::HeadToZeros, std::move(b), "record " + std::to_string(r) + " to " + std::to_string(end),
                 r == last ? Expect::CutOff : Expect::Damage);
         }
@@ -216,13 +216,13 @@ std::vector<Variant> Variants(const std::vector<uint8_t>& good, const std::vecto
     for (size_t keep = starts[last] + 1; keep < good.size(); ++keep)
         add(Kind::CutInLookAlikes, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(keep)),
             "keep " + std::to_string(keep), Expect::CutOff);
-    // A record of the file's own salt in that text, which no writer of mail can know, is a whole
-    // record after the start of the cut one.
-    const std::vector<uint8_t> lookAlike = EmptyRecord(Salt{});
+    // A record sealed for its place under the file's own salt in that text, which no writer of mail
+    // can know, is a whole record after the start of the cut one.
+    const std::vector<uint8_t> lookAlike = EmptyRecord({2, Salt{}});
     const auto planted = std::search(good.begin() + static_cast<long>(starts[last]), good.end(), lookAlike.begin(), lookAlike.end());
     if (planted != good.end()) {
         std::vector<uint8_t> b = good;
-        const std::vector<uint8_t> own = EmptyRecord(salt);
+        const std::vector<uint8_t> own = EmptyRecord(rules, static_cast<size_t>(planted - good.begin()));
         std::copy(own.begin(), own.end(), b.begin() + (planted - good.begin()));
         const size_t after = static_cast<size_t>(planted - good.begin()) + own.size();
         for (size_t keep : {after, after + 3}) {
@@ -317,14 +317,10 @@ TEST(MailstoreStoreDamage, EveryDamagedFileOpensWithTheRecordsBeforeATornTailOrF
     ASSERT_EQ(starts.back(), good.size()) << "the fixture's records fill the file";
     const size_t records = starts.size() - 1;
     ASSERT_GE(records, 16u);
-    const std::vector<uint8_t> lookAlike = EmptyRecord(Salt{});
+    const std::vector<uint8_t> lookAlike = EmptyRecord({2, Salt{}});
     ASSERT_TRUE(std::search(good.begin() + static_cast<long>(starts[records - 1]), good.end(), lookAlike.begin(), lookAlike.end()) !=
                 good.end())
         << "the last item's text holds a record of format 2";
-    // Zeros that start at a sector boundary inside a record's check value pass for space never
-    // written; the table's expectations assume that no record of the fixture ends so.
-    for (size_t r = 1; r <= records; ++r)
-        ASSERT_TRUE(starts[r] % kSector == 0 || starts[r] % kSector > 3) << "record " << r - 1 << " ends just past a sector boundary";
 
     // The content after the first k records, as a clean file cut there holds it.
     std::vector<std::vector<std::wstring>> prefix(records + 1);

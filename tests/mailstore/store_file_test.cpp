@@ -8,6 +8,8 @@
 #include "mailstore/store_error.h"
 #include "mailstore_test_support.h"
 
+extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
+
 using namespace mstest;
 using mailstore::ItemData;
 using mailstore::StoreError;
@@ -121,44 +123,111 @@ TEST(MailstoreStoreFile, ALastRecordEndingInZerosIsDroppedButAFlippedBitIsReport
     ExpectDamaged(temp.File(L"middle.pst"), badMiddle);
 }
 
-// A file system fills space that it allotted but never wrote with zeros in whole sectors of 512
-// bytes. Zeros that end the file inside the last record's check value are such space when they
-// start at a sector boundary; a few zeros after it are the check value's own bytes, damaged.
-TEST(MailstoreStoreFile, ZerosInsideTheLastCheckValueAreSpaceNeverWrittenOnlyFromASectorBoundary) {
-    TempFolder temp;
-    const std::wstring path = temp.File(L"sector.pst");
-    size_t end = 0;
-    {
-        auto store = StoreFile::Create(path, L"Sector", std::nullopt);
-        mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
-        store->SaveItem(inbox, 0, Note(L"first"));
-        store->SaveItem(inbox, 0, Note(L"second"));
-        // A subject that makes the last record end 2 or 3 bytes past a sector boundary.
-        const size_t before = ReadBytes(path).size();
-        std::wstring subject = L"x";
-        auto endWith = [&](const std::wstring& s) { return before + mailstore::journal::ItemRecord(inbox, 3, Note(s), {}).size(); };
-        while (endWith(subject) % 512 != 2 && endWith(subject) % 512 != 3) subject += L'x';
-        store->SaveItem(inbox, 0, Note(subject));
-        end = endWith(subject);
-    }
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    ASSERT_EQ(bytes.size(), end);
-    const size_t boundary = end / 512 * 512;
-    const std::wstring tail = temp.File(L"tail.pst");
-    struct Case {
-        size_t zerosFrom;
-        size_t appended;
-        bool cut;
+// A store of three notes whose last record ends `sectorEnd` bytes past a sector boundary of 512
+// bytes. With `plainZero`, the CRC-32 of its payload also ends in a zero byte, as the check value
+// of format 3 then did: a subject of the length that places its end is varied until it does.
+std::vector<uint8_t> ThreeNotesEndingAt(const TempFolder& temp, size_t sectorEnd, bool plainZero) {
+    const std::wstring path = temp.File(L"ending.pst");
+    DeleteFileW(path.c_str());
+    auto store = StoreFile::Create(path, L"Ending", std::nullopt);
+    mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+    store->SaveItem(inbox, 0, Note(L"first"));
+    store->SaveItem(inbox, 0, Note(L"second"));
+    const std::vector<uint8_t> before = ReadBytes(path);
+    // A note with a whole number in it, when an odd end is wanted: records without one are even.
+    auto third = [&](const std::wstring& subject) {
+        ItemData d = Note(subject);
+        if (sectorEnd % 2) d.Set(mailstore::prop::kKeyInteger, 7LL);
+        return d;
     };
-    for (const Case& c : {Case{boundary, 0, true}, Case{boundary, 4096, true}, Case{boundary + 1, 0, false},
-                          Case{boundary + 1, 4096, false}}) {
-        SCOPED_TRACE(testing::Message() << "zeros from " << c.zerosFrom << ", " << c.appended << " more");
-        std::vector<uint8_t> b = bytes;
-        std::fill(b.begin() + static_cast<long>(c.zerosFrom), b.end(), 0);
-        b.resize(b.size() + c.appended, 0);
-        if (!c.cut) b[c.zerosFrom - 1] |= 0x01;  // the zeros start where they do, not before
-        if (c.cut) EXPECT_EQ(InboxOf(tail, b), (std::vector<std::wstring>{L"first", L"second"}));
-        else ExpectDamaged(tail, b);
+    auto record = [&](const std::wstring& subject) {
+        return mailstore::journal::ItemRecord(inbox, 3, third(subject), {RulesOf(before), before.size()});
+    };
+    std::wstring subject = L"x";
+    while ((before.size() + record(subject).size()) % 512 != sectorEnd) subject += L'x';
+    auto plainCheckEnd = [&](const std::vector<uint8_t>& r) {
+        return RtlComputeCrc32(RulesOf(before).salt.payload, r.data() + 12, static_cast<INT>(r.size() - 16)) >> 24;
+    };
+    for (wchar_t c = L'a'; plainZero && plainCheckEnd(record(subject)) != 0; ++c) subject.back() = c;
+    store->SaveItem(inbox, 0, third(subject));
+    store->Close();
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size() % 512, sectorEnd);
+    EXPECT_NE(bytes.back() & 0xC0, 0) << "a record ends in a byte with its top two bits set";
+    return bytes;
+}
+
+// What a session of the library finds in the Inbox of the file, or the error of its open.
+struct Found {
+    std::vector<std::wstring> inbox;
+    std::wstring error;
+};
+
+Found OpenThroughASession(IDispatch* session, const std::wstring& path) {
+    const CallResult open = Method(session, id::kOpenPstStore, {Var::Text(path), Var::I4(1), Var::Missing(), Var::Missing(), Var::I4(1)});
+    if (open.hr != S_OK) return {{}, open.exception.empty() ? L"no error text" : open.exception};
+    Found found;
+    Ref inbox = MethodObject(session, id::kFolderByPath, {Var::Text(L"\\\\Ending\\Inbox")});
+    Ref items = GetObject(inbox.get(), id::kItems);
+    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i)
+        found.inbox.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
+    Method(session, id::kLogoff);
+    return found;
+}
+
+// Every record ends in a byte with its top two bits set, so no flipped bit leaves it zero: a flipped
+// bit anywhere in the last record is damage, zeros that cover its last byte are space never written.
+// The files end one byte past a sector boundary (where format 3 ended in a zero that a flipped bit
+// could not be told from), at a boundary, and elsewhere.
+TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOrUnwrittenEndOfItOpensWithTheRecordsBefore) {
+    TempFolder temp;
+    PrivateOutlook outlook;
+    Apartment apartment;
+    Ref session = NewSession();
+    const std::wstring path = temp.File(L"variant.pst");
+    auto found = [&](const std::vector<uint8_t>& bytes) {
+        WriteBytes(path, bytes);
+        const Found f = OpenThroughASession(session.get(), path);
+        EXPECT_EQ(ReadBytes(path), bytes) << "the open changed the file";
+        return f;
+    };
+    const std::vector<std::wstring> firstTwo{L"first", L"second"};
+    struct Ending {
+        size_t sectorEnd;
+        bool plainZero;
+    };
+    for (const Ending& e : {Ending{1, true}, Ending{0, false}, Ending{300, false}}) {
+        SCOPED_TRACE(testing::Message() << "a file ending " << e.sectorEnd << " bytes past a sector boundary");
+        const std::vector<uint8_t> whole = ThreeNotesEndingAt(temp, e.sectorEnd, e.plainZero);
+        const std::vector<size_t> starts = RecordStarts(whole);
+        ASSERT_EQ(starts.back(), whole.size());
+        const size_t last = starts[starts.size() - 2];
+        ASSERT_EQ(found(whole).inbox.size(), 3u);
+        int flips = 0;
+        for (size_t at = last; at < whole.size(); ++at)
+            for (int bit = 0; bit < 8; ++bit)
+                for (size_t zeros : {size_t(0), size_t(4096)}) {
+                    std::vector<uint8_t> b = whole;
+                    b[at] ^= static_cast<uint8_t>(1u << bit);
+                    b.resize(b.size() + zeros, 0);
+                    const Found f = found(b);
+                    ++flips;
+                    if (f.error.find(L"is damaged") == std::wstring::npos) {
+                        ADD_FAILURE() << "bit " << bit << " of byte " << at << " flipped, " << zeros << " zeros after: " << f.inbox.size()
+                                      << " items, " << std::string(f.error.begin(), f.error.end());
+                        break;
+                    }
+                }
+        EXPECT_EQ(flips, 16 * static_cast<int>(whole.size() - last));
+        for (size_t at = last; at < whole.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << "cut or zeros from byte " << at);
+            ASSERT_EQ(found({whole.begin(), whole.begin() + static_cast<long>(at)}).inbox, firstTwo);
+            std::vector<uint8_t> unwritten = whole;
+            std::fill(unwritten.begin() + static_cast<long>(at), unwritten.end(), 0);
+            ASSERT_EQ(found(unwritten).inbox, firstTwo);
+            unwritten.resize(unwritten.size() + 4096, 0);
+            ASSERT_EQ(found(unwritten).inbox, firstTwo);
+        }
     }
 }
 
