@@ -1,9 +1,14 @@
-// Writes cut short for real: the item copier is started under a file size limit (`ulimit -f`, set
-// by a Unix shell that Wine starts), and the system kills it inside the write that passes the
-// limit. The items' texts hold records of format 2 and of another salt, as a stranger's mail can.
-// Wine ends the handle of a Unix process at once and gives it none of ours, so the shell works in
-// the test's folder (Wine starts it in the Unix form of the folder given) and tells its end there.
+// Writes cut short for real: the item copier, which drives the library as a user's program does, is
+// started under a file size limit (`ulimit -f`, set by a Unix shell that Wine starts), and the
+// system kills it inside the write that passes the limit. The items' texts hold records of format 2
+// and of another salt, as a stranger's mail can, or the store file's own bytes, as a backup of the
+// store attached to one of its mails does; the first write to a file of an older format is cut at
+// each of its steps. Wine ends the handle of a Unix process at once and gives it none of ours, so
+// the shell works in the test's folder (Wine starts it in the Unix form of the folder given) and
+// tells its end there.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "mailstore/store_content.h"
 #include "mailstore/store_error.h"
@@ -59,40 +64,64 @@ std::string Copy(const std::wstring& source, const std::wstring& destination, co
     return std::string(text.begin(), text.end());
 }
 
+// The subjects in the store's Inbox, as a session of the library opens it.
 std::vector<std::wstring> InboxSubjects(const std::wstring& path) {
     std::vector<std::wstring> out;
-    try {
-        auto store = StoreFile::Open(path, std::nullopt);
-        for (const auto& item : store->Top().FindChild(L"Inbox")->items) out.push_back(item.data.Text(mailstore::prop::kSubject));
-    } catch (const mailstore::StoreError& e) {
-        ADD_FAILURE() << mailstore::ToUtf8(e.message());
+    Ref session = NewSession();
+    const CallResult open =
+        Method(session.get(), id::kOpenPstStore, {Var::Text(path), Var::I4(1), Var::Missing(), Var::Missing(), Var::I4(1)});
+    if (open.hr != S_OK) {
+        ADD_FAILURE() << "the open failed: " << mailstore::ToUtf8(open.exception);
+        return out;
     }
+    Ref store(Var(open.value).TakeObject());
+    Ref inbox =
+        MethodObject(session.get(), id::kFolderByPath, {Var::Text(GetText(GetObject(store.get(), id::kTopFolder).get(), id::kPath) + L"\\Inbox")});
+    Ref items = GetObject(inbox.get(), id::kItems);
+    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i)
+        out.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
+    Method(session.get(), id::kLogoff);
     return out;
 }
 
 std::wstring Subject(int i) { return L"Item " + std::to_wstring(i); }
 
-TEST(MailstoreStoreCut, AStoreCutShortInsideAnItemWhoseTextHoldsRecordsOpensWithTheItemsSavedBefore) {
-    if (GetFileAttributesW(kShell) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Unix shell here to set a file size limit with";
+// A store written whole with the notes in its Inbox, of the subjects and bodies given.
+void WriteNotes(const std::wstring& path, const std::vector<std::pair<std::wstring, std::wstring>>& notes) {
+    mailstore::StoreContent content;
+    content.displayName = L"Source";
+    content.AddStandardFolders();
+    for (const auto& [subject, body] : notes) {
+        mailstore::ItemData d;
+        d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
+        d.Set(mailstore::prop::kSubject, subject);
+        d.Set(mailstore::prop::kBody, body);
+        content.PutItem(*content.Top().FindChild(L"Inbox"), std::move(d));
+    }
+    StoreFile::Write(path, content);
+}
+
+class MailstoreStoreCut : public testing::Test {
+protected:
+    void SetUp() override {
+        if (GetFileAttributesW(kShell) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no Unix shell here to set a file size limit with";
+    }
     TempFolder temp;
+    PrivateOutlook outlook;
+    Apartment apartment;
+};
+
+TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemWhoseTextHoldsRecordsOpensWithTheItemsSavedBefore) {
     const std::wstring lookAlikes = RecordLookAlikes(kOtherSalt);
     ASSERT_EQ(lookAlikes.substr(0, kFormat2Record.size()), kFormat2Record);
     // Five items of about 10 KB each, their bodies beginning with records and holding more.
     const std::wstring source = temp.File(L"source.pst");
     {
-        mailstore::StoreContent content;
-        content.displayName = L"Source";
-        content.AddStandardFolders();
         std::wstring body;
         for (int k = 0; k < 100; ++k) body += lookAlikes + L"Dear colleague, ";
-        for (int i = 1; i <= 5; ++i) {
-            mailstore::ItemData d;
-            d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
-            d.Set(mailstore::prop::kSubject, Subject(i));
-            d.Set(mailstore::prop::kBody, body);
-            content.PutItem(*content.Top().FindChild(L"Inbox"), std::move(d));
-        }
-        StoreFile::Write(source, content);
+        std::vector<std::pair<std::wstring, std::wstring>> notes;
+        for (int i = 1; i <= 5; ++i) notes.emplace_back(Subject(i), body);
+        WriteNotes(source, notes);
     }
     // Where the third item's record starts and how long it is, in a store named with one letter; each
     // letter more moves it by 2 bytes.
@@ -128,6 +157,108 @@ TEST(MailstoreStoreCut, AStoreCutShortInsideAnItemWhoseTextHoldsRecordsOpensWith
             // The next write starts where the cut record did; everything reads back.
             Copy(source, path, name, 3, 5);
             EXPECT_EQ(InboxSubjects(path), (std::vector<std::wstring>{Subject(1), Subject(2), Subject(3), Subject(4), Subject(5)}));
+        }
+    }
+}
+
+// A store of two items, then a third whose text holds the store file's own bytes a few times over:
+// copies of every record of the file, under its salt. Cut at every KiB inside that item, the store
+// opens with the two items before it, the open changes nothing, and the next save works.
+TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemThatHoldsTheFilesOwnBytesOpensWithTheItemsSavedBefore) {
+    const std::wstring notes = temp.File(L"notes.pst");
+    WriteNotes(notes, {{Subject(1), L"Short"}, {Subject(2), L"Notes"}});
+    const std::wstring two = temp.File(L"two.pst");
+    Copy(notes, two, L"Backed up", 1, 2);
+    const std::vector<uint8_t> own = ReadBytes(two);
+    ASSERT_EQ(own.size() % 2, 0u);
+    std::wstring copies;
+    while (copies.size() * 2 < 16 * 1024) {
+        copies.resize(copies.size() + own.size() / 2);
+        std::memcpy(copies.data() + copies.size() - own.size() / 2, own.data(), own.size());
+    }
+    const std::wstring backup = temp.File(L"backup.pst");
+    WriteNotes(backup, {{Subject(3), copies}});
+
+    // Where the third item's record ends, from a copy that is not cut.
+    const std::wstring whole = temp.File(L"whole.pst");
+    WriteBytes(whole, own);
+    Copy(backup, whole, L"Backed up", 1, 1);
+    const size_t end = ReadBytes(whole).size();
+    ASSERT_GT(end, own.size() + copies.size() * 2);
+    EXPECT_EQ(InboxSubjects(whole), (std::vector<std::wstring>{Subject(1), Subject(2), Subject(3)}));
+
+    int cuts = 0;
+    for (unsigned limit = static_cast<unsigned>(own.size() / 1024 + 1); limit * 1024 < end; ++limit, ++cuts) {
+        SCOPED_TRACE(testing::Message() << "cut at byte " << limit * 1024);
+        const std::wstring path = temp.File(L"cut.pst");
+        DeleteFileW(path.c_str());
+        WriteBytes(path, own);
+        const std::string cut = Copy(backup, path, L"Backed up", 1, 1, limit, temp.path());
+        ASSERT_EQ(ReadBytes(path).size(), limit * 1024) << "the limit cut the write short: " << cut;
+        const FileState before = StateOf(path);
+        EXPECT_EQ(InboxSubjects(path), (std::vector<std::wstring>{Subject(1), Subject(2)}));
+        EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
+        Copy(backup, path, L"Backed up", 1, 1);
+        EXPECT_EQ(InboxSubjects(path), (std::vector<std::wstring>{Subject(1), Subject(2), Subject(3)}));
+    }
+    EXPECT_GE(cuts, 16);
+}
+
+// A store of an older format with only the standard folders, written record by record by that
+// format's rules, named with `nameLength` letters: each letter more makes the file 2 bytes longer.
+std::vector<uint8_t> OlderStore(uint32_t format, size_t nameLength) {
+    const mailstore::journal::Rules rules{format, format == 2 ? mailstore::journal::Salt{} : kOtherSalt};
+    std::vector<uint8_t> bytes = HeaderOf(rules);
+    auto add = [&bytes](const std::vector<uint8_t>& record) { bytes.insert(bytes.end(), record.begin(), record.end()); };
+    mailstore::StoreContent content;
+    content.displayName = std::wstring(nameLength, L'N');
+    content.AddStandardFolders();
+    add(mailstore::journal::StoreInfoRecord(content, {rules, bytes.size()}));
+    for (const auto& folder : content.Top().subfolders) add(mailstore::journal::FolderRecord(*folder, {rules, bytes.size()}));
+    return bytes;
+}
+
+// The first write to a file of format 2 or 3 appends the switch to the current format, then its
+// record. Killed in the switch or in the record after it, the file opens with the content it held,
+// in the old format or in the new one, the open changes nothing, and the next write holds all.
+TEST_F(MailstoreStoreCut, TheFirstWriteToAFileOfAnOlderFormatKilledAtAnyStepLeavesItWholeInOneFormat) {
+    constexpr size_t kSwitch = 32;
+    const std::wstring notes = temp.File(L"notes.pst");
+    WriteNotes(notes, {{Subject(1), L"The first write after the upgrade"}});
+    // The length of the item's record, from a store of the current format.
+    const std::wstring probe = temp.File(L"probe.pst");
+    Copy(notes, probe, L"N", 1, 1);
+    const std::vector<size_t> probed = RecordStarts(ReadBytes(probe));
+    const size_t record = probed.back() - probed[probed.size() - 2];
+
+    for (uint32_t format : {2u, 3u}) {
+        const size_t base = OlderStore(format, 1).size();
+        // Into the switch and into the record after it; the name moves the file by whole 2 bytes.
+        std::vector<size_t> cuts = {0, 2, 12, 20, kSwitch - 2};
+        for (size_t at : {size_t(0), size_t(6), size_t(12), record / 4 * 2, (record - 2) / 2 * 2}) cuts.push_back(kSwitch + at);
+        for (size_t at : cuts) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", cut " << at << " bytes after the old records");
+            // A name that puts the cut at a multiple of 1,024.
+            const size_t names = (1024 - (base + at) % 1024) % 1024 / 2;
+            const std::vector<uint8_t> old = OlderStore(format, 1 + names);
+            ASSERT_EQ((old.size() + at) % 1024, 0u);
+            const unsigned limit = static_cast<unsigned>((old.size() + at) / 1024);
+            const std::wstring path = temp.File(L"old.pst");
+            DeleteFileW(path.c_str());
+            WriteBytes(path, old);
+
+            const std::string cut = Copy(notes, path, L"N", 1, 1, limit, temp.path());
+            const std::vector<uint8_t> killed = ReadBytes(path);
+            ASSERT_EQ(killed.size(), limit * 1024) << "the limit cut the write short: " << cut;
+            EXPECT_TRUE(std::equal(old.begin(), old.end(), killed.begin())) << "the old records stay as they are";
+            const FileState before = StateOf(path);
+            EXPECT_TRUE(InboxSubjects(path).empty());
+            EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
+            Copy(notes, path, L"N", 1, 1);
+            const std::vector<uint8_t> after = ReadBytes(path);
+            EXPECT_EQ(after.size(), old.size() + kSwitch + record);
+            EXPECT_TRUE(std::equal(old.begin(), old.end(), after.begin()));
+            EXPECT_EQ(InboxSubjects(path), std::vector<std::wstring>{Subject(1)});
         }
     }
 }
