@@ -10,6 +10,10 @@ ESourceAfterOpen CMergeHost::FindSourceAfterOpen(const std::wstring& path) {
     return m_sourcePathWatch.AfterOpen(path);
 }
 
-bool CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) { return m_sourcePathWatch.DeleteMade(path); }
+void CMergeHost::NoteSourceMadeByOpenProved(const std::wstring& path) { m_sourcePathWatch.NoteProved(path); }
+
+EMadeRemoval CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) {
+    return m_sourcePathWatch.DeleteMade(path);
+}
 
 void CMergeHost::KeepSourceFoundAfterOpen(const std::wstring& path) { m_sourcePathWatch.KeepMade(path); }

@@ -91,13 +91,21 @@ private:
     void Log(const std::wstring& text) { m_page.AppendLogRow(text); }
 
     // Every pause of the run. The first one after the logoff of a source whose file the open made
-    // has let the library go of that file, which is removed then.
+    // has let the library go of that file, which is removed then, unless it changed since its proof.
     void Pause() {
         m_page.Pause(kSessionPause);
         if (m_madeFileToRemove.empty()) return;
         const std::wstring path = std::exchange(m_madeFileToRemove, std::wstring());
-        if (!m_page.DeleteSourceMadeByOpen(path))
+        switch (m_page.DeleteSourceMadeByOpen(path)) {
+        case EMadeRemoval::Done:
+            break;
+        case EMadeRemoval::Changed:
+            Log(path + L" was made by the library's open and was kept, since it changed after it was made.");
+            break;
+        case EMadeRemoval::Failed:
             Log(path + L" was made by the library's open and could not be removed.");
+            break;
+        }
     }
 
     // Waits, logs the session off, waits again, so the library lets go of the file.
@@ -176,7 +184,8 @@ private:
             store = SessionOpenPstStore(session, source.m_strPath, missing.Ptr(), missing.Ptr(), missing.Ptr(),
                                         missing.Ptr());
             // A file that went between the check and the open has vanished all the same, even when
-            // the open made a new store in its place; that store goes once the library lets go of it.
+            // the open made a new store in its place; that store goes once the library lets go of it,
+            // unless it changed meanwhile (someone may save into it while later sources are copied).
             // A new file there may also be a store of the user's moved in: unless its store holds
             // only what a new one holds, it is read as the source and left as it is.
             switch (m_page.FindSourceAfterOpen(source.m_strPath)) {
@@ -187,6 +196,7 @@ private:
                     m_page.KeepSourceFoundAfterOpen(source.m_strPath);
                     break;
                 }
+                m_page.NoteSourceMadeByOpenProved(source.m_strPath);
                 openMadeFile = true;
                 [[fallthrough]];
             case ESourceAfterOpen::Gone:

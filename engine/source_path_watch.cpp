@@ -28,6 +28,13 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+// A write inside one tick of the last-write time leaves that time as it was, but a store grows with
+// every record it appends; so the two are read together.
+bool SameSizeAndWriteTime(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           Ticks(a.ftLastWriteTime) == Ticks(b.ftLastWriteTime);
+}
+
 // Some file systems (network shares among them) give no volume serial or no file index; such ids
 // cannot tell two files apart.
 bool HasRealIds(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -36,10 +43,9 @@ bool HasRealIds(const BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-CSourcePathWatch::CHeldFile::CHeldFile(const std::wstring& path, DWORD moreAccess) {
-    // Attributes only count in no sharing check; the caller's more access may.
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | moreAccess,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+CSourcePathWatch::CHeldFile::CHeldFile(const std::wstring& path, DWORD moreAccess, DWORD share) {
+    // Attributes only count in no sharing check; the caller's more access and sharing may.
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | moreAccess, share, nullptr, OPEN_EXISTING, 0,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         m_error = GetLastError();
@@ -105,22 +111,39 @@ ESourceAfterOpen CSourcePathWatch::FindAgainstChecked(const std::wstring& path, 
     return ESourceAfterOpen::Made;
 }
 
-bool CSourcePathWatch::DeleteMade(const std::wstring& path) {
+void CSourcePathWatch::NoteProved(const std::wstring& path) {
     auto found = m_made.find(path);
-    if (found == m_made.end()) return true;
+    if (found == m_made.end()) return;
+    // Through the held handle, so it is the file AfterOpen found. A read that fails leaves what
+    // AfterOpen read, which is older and so lets no later change pass.
+    BY_HANDLE_FILE_INFORMATION now;
+    if (GetFileInformationByHandle(found->second.m_handle, &now)) found->second.m_info = now;
+}
+
+EMadeRemoval CSourcePathWatch::DeleteMade(const std::wstring& path) {
+    auto found = m_made.find(path);
+    if (found == m_made.end()) return EMadeRemoval::Done;
     const CHeldFile made = std::move(found->second);  // let go of once the file is deleted
     m_made.erase(found);
-    // Deleted through a handle that is checked to be that very file, so no other file at the path can go.
-    CHeldFile file(path, DELETE);
-    if (file.IsHeld()) {
-        if (!SameFile(file.m_info, made.m_info)) return true;
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        return SetFileInformationByHandle(file.m_handle, FileDispositionInfo, &dispose, sizeof dispose) != FALSE;
+    // Deleted through a handle that is checked to be that very file, so no other file at the path can
+    // go; and that shares no writing, so no write comes between the reading of its size and time and
+    // the deletion, and a file that someone holds for writing is not deleted at all.
+    CHeldFile file(path, DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    const bool deletable = file.IsHeld();
+    if (!deletable) {
+        if (IsMissingError(file.m_error)) return EMadeRemoval::Done;
+        // Held by someone who shares no deletion or who may write, or not ours to delete: what it
+        // is now still tells a changed file from one that only could not go.
+        file = CHeldFile(path, 0);
+        if (!file.IsHeld()) return EMadeRemoval::Failed;
     }
-    if (IsMissingError(file.m_error)) return true;
-    // Held by someone who shares no deletion, or not ours to delete: a failure while it is still there.
-    const CHeldFile there(path, 0);
-    return there.IsHeld() && !SameFile(there.m_info, made.m_info);
+    if (!SameFile(file.m_info, made.m_info)) return EMadeRemoval::Done;
+    if (!SameSizeAndWriteTime(file.m_info, made.m_info)) return EMadeRemoval::Changed;
+    if (!deletable) return EMadeRemoval::Failed;
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    return SetFileInformationByHandle(file.m_handle, FileDispositionInfo, &dispose, sizeof dispose)
+               ? EMadeRemoval::Done
+               : EMadeRemoval::Failed;
 }
 
 void CSourcePathWatch::KeepMade(const std::wstring& path) { m_made.erase(path); }

@@ -10,6 +10,8 @@
 //
 // The file system alone cannot prove that the open made a file: a store of the user's moved onto
 // the path looks the same. So the watch only names a file that may be the open's; its content decides.
+// Its removal waits until the library lets go of it, and anyone may write into it meanwhile; so it
+// goes only while its identity, size and last-write time are as they were once its content proved new.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +36,13 @@ enum class ESourceAfterOpen {
     Made,
 };
 
+// What became of a file found Made when its removal was asked for.
+enum class EMadeRemoval {
+    Done,     // deleted, or no longer at the path: nothing of it is left there to remove
+    Changed,  // left as it is: it is no longer as it was when its content proved new
+    Failed,   // left as it is: it is as it was, and it could not be deleted
+};
+
 class CSourcePathWatch {
 public:
     CSourcePathWatch() = default;
@@ -45,19 +54,23 @@ public:
     // What is at the path now against what Check found; ends the watch of the checked file. Kept when
     // nothing was watched. A file found Made is watched in turn until DeleteMade or KeepMade.
     ESourceAfterOpen AfterOpen(const std::wstring& path);
-    // Deletes the file that AfterOpen found Made at the path, if it is still the one there; once the
-    // library has let go of it. False when it is still there and could not be deleted.
-    bool DeleteMade(const std::wstring& path);
+    // Once the content of the file found Made at the path has proved new: reads its identity, size
+    // and last-write time again, which DeleteMade then holds it to (without this call, to AfterOpen's).
+    void NoteProved(const std::wstring& path);
+    // Deletes the file that AfterOpen found Made at the path, once the library has let go of it, if
+    // it is still the one there and as it was at NoteProved. Done when nothing was watched.
+    EMadeRemoval DeleteMade(const std::wstring& path);
     // Ends the watch of the file that AfterOpen found Made at the path, and leaves it as it is.
     void KeepMade(const std::wstring& path);
 
 private:
     // A file held through a handle for its attributes (and any more access asked for), with its
-    // identity as read through that handle.
+    // identity, size and times as read through that handle.
     struct CHeldFile {
         CHeldFile() = default;
         // Held only when both the open and the read of the identity succeed; else m_error says why.
-        CHeldFile(const std::wstring& path, DWORD moreAccess);
+        CHeldFile(const std::wstring& path, DWORD moreAccess,
+                  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
         CHeldFile(CHeldFile&& other) noexcept;
         CHeldFile& operator=(CHeldFile&& other) noexcept;
         ~CHeldFile();

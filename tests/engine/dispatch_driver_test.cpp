@@ -2,16 +2,12 @@
 // (argument order and forms, property put, result conversion, failures).
 #include <gtest/gtest.h>
 
+#include "engine/com_apartment.h"
 #include "engine/fake_dispatch.h"
 #include "frame/dispatch_driver.h"
 #include "frame/dispatch_variant.h"
 
 namespace {
-
-struct ComApartment {
-    ComApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    ~ComApartment() { CoUninitialize(); }
-};
 
 // A double that the test keeps alive with its own reference.
 struct HeldFake {

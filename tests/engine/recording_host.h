@@ -39,7 +39,7 @@ public:
     std::function<ESourceAfterOpen(const std::wstring&)> findSourceAfterOpen = [this](const std::wstring& path) {
         return CMergeHost::FindSourceAfterOpen(path);
     };
-    std::function<bool(const std::wstring&)> deleteSourceMadeByOpen = [this](const std::wstring& path) {
+    std::function<EMadeRemoval(const std::wstring&)> deleteSourceMadeByOpen = [this](const std::wstring& path) {
         return CMergeHost::DeleteSourceMadeByOpen(path);
     };
     std::function<void(const std::wstring&)> onLogRow;  // after a row was appended
@@ -70,7 +70,7 @@ public:
     bool CreateRedemptionSession(CDispatchDriver& session) override { return makeSession(session); }
     ESourcePath FindSourcePath(const std::wstring& path) override { return findSourcePath(path); }
     ESourceAfterOpen FindSourceAfterOpen(const std::wstring& path) override { return findSourceAfterOpen(path); }
-    bool DeleteSourceMadeByOpen(const std::wstring& path) override { return deleteSourceMadeByOpen(path); }
+    EMadeRemoval DeleteSourceMadeByOpen(const std::wstring& path) override { return deleteSourceMadeByOpen(path); }
 
 private:
     void Record(std::wstring event);

@@ -59,7 +59,7 @@ TEST_P(SourceGoneAtOpen, IsSkippedAsOneMissingAtItsCheckAndWhatTheOpenMadeGoesAt
         deleted.push_back(path);
         host.events.push_back(L"delete:" + path);
         loggedOffBefore = LoggedOffSinceItsOpen(*library.sessions.front(), path);
-        return true;
+        return EMadeRemoval::Done;
     };
 
     EXPECT_EQ(Run(), 1u);
@@ -124,7 +124,7 @@ TEST_P(NewFileHoldingSomething, IsReadAsTheSourceExactlyAsAKeptFileIsAndLeftAsIt
     Texts deleted;
     host.deleteSourceMadeByOpen = [&deleted](const std::wstring& path) {
         deleted.push_back(path);
-        return true;
+        return EMadeRemoval::Done;
     };
     const std::wstring goneStatus = FileStatusEvent(GetParam(), kGone), oneStatus = FileStatusEvent(GetParam(), kOne);
     // Each run makes a new file of its own, as the first one's would hold the item already.

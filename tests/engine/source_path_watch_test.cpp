@@ -1,11 +1,9 @@
 // The file system's side of a source's open: what the check holds must keep no one from opening,
 // moving or deleting the file, and what the open left at the path is told apart, so that only a file
-// the open made is ever deleted.
+// the open made is ever deleted, and only while it is as it was when its content proved new.
 #include <gtest/gtest.h>
 
-#include "engine/engine_fixture.h"
 #include "engine/mailstore_tool.h"
-#include "engine/made_store_check.h"
 #include "engine/source_path_watch.h"
 #include "engine/temp_folder.h"
 
@@ -74,17 +72,18 @@ void DeleteAtOnce(const Files& f) {
     ASSERT_TRUE(DeleteFileW(f.aside.c_str()));
 }
 
+// Appends a few bytes to the file, as a writer of a store appends a record.
+void AppendTo(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "more", 4, &written, nullptr));
+    CloseHandle(file);
+}
+
 const WindowCase kWindowCases[] = {
     {"NothingHappens", [](const Files&) {}, ESourceAfterOpen::Kept},
-    {"TheFileIsWrittenTo",
-     [](const Files& f) {
-         HANDLE file = CreateFileW(f.path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-         ASSERT_NE(file, INVALID_HANDLE_VALUE);
-         DWORD written = 0;
-         EXPECT_TRUE(WriteFile(file, "more", 4, &written, nullptr));
-         CloseHandle(file);
-     },
-     ESourceAfterOpen::Kept},
+    {"TheFileIsWrittenTo", [](const Files& f) { AppendTo(f.path); }, ESourceAfterOpen::Kept},
     {"Deleted", DeleteAtOnce, ESourceAfterOpen::Gone},
     {"RenamedAway", [](const Files& f) { ASSERT_TRUE(MoveFileW(f.path.c_str(), f.aside.c_str())); },
      ESourceAfterOpen::Gone},
@@ -153,10 +152,10 @@ TEST_F(SourcePathWatch, AMadeFileThatCannotBeDeletedIsSaidSoAndLeftAsItIs) {
     HANDLE sharesNoDeletion = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(sharesNoDeletion, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(watch.DeleteMade(path));
+    EXPECT_EQ(watch.DeleteMade(path), EMadeRemoval::Failed);
     CloseHandle(sharesNoDeletion);
     EXPECT_EQ(ReadFileBytes(path), "made");
-    EXPECT_TRUE(watch.DeleteMade(path)) << "the watch has let go of it";
+    EXPECT_EQ(watch.DeleteMade(path), EMadeRemoval::Done) << "the watch has let go of it";
     EXPECT_EQ(ReadFileBytes(path), "made");
 }
 
@@ -171,85 +170,90 @@ TEST_F(SourcePathWatch, MadeFilesOfTwoSourcesAreWatchedEachUntilItsOwnDeletion) 
         WriteTextFile(listed, "made");
         ASSERT_EQ(watch.AfterOpen(listed), ESourceAfterOpen::Made);
     }
-    EXPECT_TRUE(watch.DeleteMade(path));
+    EXPECT_EQ(watch.DeleteMade(path), EMadeRemoval::Done);
     EXPECT_FALSE(FileExists(path));
     EXPECT_TRUE(FileExists(second));
-    EXPECT_TRUE(watch.DeleteMade(second));
+    EXPECT_EQ(watch.DeleteMade(second), EMadeRemoval::Done);
     EXPECT_FALSE(FileExists(second));
 }
 
-// The file at the path after the open, by when it was last written, what its store holds and
-// whether it is the checked file: only another file written in the open's window can be the open's,
-// and only one whose store holds nothing of anybody's goes; every other is left as it is.
-enum class EWritten { BeforeTheCheck, Now, ThreeHoursAhead };
-enum class EContent { None, Items, ExtraFolders };
-enum class EIdentity { TheCheckedFile, AnotherFile };
-
-const char* const kWrittenNames[] = {"WrittenBeforeTheCheck", "WrittenNow", "WrittenThreeHoursAhead"};
-const char* const kContentNames[] = {"HoldingNothing", "HoldingItems", "HoldingExtraFolders"};
-const char* const kIdentityNames[] = {"TheCheckedFile", "AnotherFile"};
-
-using FoundCase = std::tuple<EWritten, EContent, EIdentity>;
-
-std::string FoundCaseName(const testing::TestParamInfo<FoundCase>& info) {
-    const auto [written, content, identity] = info.param;
-    return std::string(kIdentityNames[int(identity)]) + "_" + kWrittenNames[int(written)] + "_" +
-           kContentNames[int(content)];
-}
-
-class FoundAfterOpen : public SourcePathWatch, public testing::WithParamInterface<FoundCase> {
-protected:
-    // The store that the library gave for the path, holding what the case says.
-    FakeStore& GivenStore(EContent content) {
-        FakeStore& store = library.AddFile(path, L"Given");
-        for (const wchar_t* name : {L"Deleted Items", L"Inbox", L"Outbox", L"Sent Items", L"Drafts"})
-            store.top->Add(name);
-        if (content == EContent::Items) store.top->Child(L"Inbox")->AddItem(L"kept");
-        if (content == EContent::ExtraFolders) store.top->Child(L"Inbox")->Add(L"Projects");
-        return store;
-    }
-    FakeLibrary library;
+// What befalls a file that the open made, once its content has proved new and before its deletion
+// (which comes only after whole sources have been copied): it goes only while it is as it was then,
+// and never while someone holds it for writing. A case may leave a handle held over the deletion.
+struct AfterProofCase {
+    const char* name;
+    void (*beforeProof)(const std::wstring& path);
+    void (*afterProof)(const std::wstring& path, HANDLE& held);
+    EMadeRemoval removal;
 };
 
-TEST_P(FoundAfterOpen, IsTakenForTheOpensAndDeletedOnlyWhenNewlyWrittenAnotherFileAndHoldingNothing) {
-    const auto [written, content, identity] = GetParam();
+void PrintTo(const AfterProofCase& c, std::ostream* os) { *os << c.name; }
+
+// Opens the file for writing as a writer that shares it with everyone, deletion included.
+HANDLE OpenToWriteSharingAll(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+const AfterProofCase kAfterProofCases[] = {
+    {"NothingHappens", nullptr, [](const std::wstring&, HANDLE&) {}, EMadeRemoval::Done},
+    {"WrittenToBeforeTheProof", AppendTo, [](const std::wstring&, HANDLE&) {}, EMadeRemoval::Done},
+    {"AppendedTo", nullptr, [](const std::wstring& path, HANDLE&) { AppendTo(path); }, EMadeRemoval::Changed},
+    {"AppendedToWithinItsWriteTimesTick", nullptr,
+     [](const std::wstring& path, HANDLE&) {
+         WIN32_FILE_ATTRIBUTE_DATA before;
+         ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &before));
+         AppendTo(path);
+         HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         ASSERT_NE(file, INVALID_HANDLE_VALUE);
+         EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &before.ftLastWriteTime));
+         CloseHandle(file);
+     },
+     EMadeRemoval::Changed},
+    {"DatedOtherwise", nullptr, [](const std::wstring& path, HANDLE&) { SetWrittenAnHourAgo(path); },
+     EMadeRemoval::Changed},
+    {"HeldForWriting", nullptr,
+     [](const std::wstring& path, HANDLE& held) {
+         held = OpenToWriteSharingAll(path);
+         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+     },
+     EMadeRemoval::Failed},
+    {"HeldForWritingAndWrittenTo", nullptr,
+     [](const std::wstring& path, HANDLE& held) {
+         held = OpenToWriteSharingAll(path);
+         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+         DWORD written = 0;
+         EXPECT_NE(SetFilePointer(held, 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+         EXPECT_TRUE(WriteFile(held, "more", 4, &written, nullptr));
+     },
+     EMadeRemoval::Changed},
+};
+
+class MadeFileAfterItsProof : public SourcePathWatch, public testing::WithParamInterface<AfterProofCase> {};
+
+TEST_P(MadeFileAfterItsProof, GoesOnlyWhileItIsAsItWasThenAndNoOneMayWriteIt) {
+    const AfterProofCase& c = GetParam();
     ASSERT_EQ(watch.Check(path), ESourcePath::File);
-    const std::wstring incoming = folder.File(L"incoming.pst");
-    if (identity == EIdentity::AnotherFile) {
-        ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
-        WriteTextFile(incoming, "another");
-    } else {
-        ASSERT_TRUE(MoveFileW(path.c_str(), incoming.c_str()));  // so both are dated alike below
-    }
-    if (written == EWritten::BeforeTheCheck) SetWrittenAnHourAgo(incoming);
-    if (written == EWritten::Now) SetWrittenSecondsFromNow(incoming, 0);
-    if (written == EWritten::ThreeHoursAhead) SetWrittenSecondsFromNow(incoming, 3 * 3600);
-    ASSERT_TRUE(MoveFileW(incoming.c_str(), path.c_str()));
+    ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
+    WriteTextFile(path, "made");
+    ASSERT_EQ(watch.AfterOpen(path), ESourceAfterOpen::Made);
+    if (c.beforeProof) c.beforeProof(path);
+    watch.NoteProved(path);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    c.afterProof(path, held);
     const std::string bytes = ReadFileBytes(path);
-    const bool mayBeMade = identity == EIdentity::AnotherFile && written == EWritten::Now;
 
-    const ESourceAfterOpen after = watch.AfterOpen(path);
-    EXPECT_EQ(after, mayBeMade ? ESourceAfterOpen::Made : ESourceAfterOpen::Kept);
-    const bool asNew = HoldsOnlyWhatANewStoreHolds(Hold(&GivenStore(content)));
-    EXPECT_EQ(asNew, content == EContent::None);
-    if (after == ESourceAfterOpen::Made && asNew) {
-        EXPECT_TRUE(watch.DeleteMade(path));
-    } else {
-        watch.KeepMade(path);
-        EXPECT_TRUE(watch.DeleteMade(path)) << "nothing is watched any more";
-    }
-
-    if (mayBeMade && content == EContent::None)
+    EXPECT_EQ(watch.DeleteMade(path), c.removal);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (c.removal == EMadeRemoval::Done)
         EXPECT_FALSE(FileExists(path));
     else
         EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FoundAfterOpen,
-    testing::Combine(testing::Values(EWritten::BeforeTheCheck, EWritten::Now, EWritten::ThreeHoursAhead),
-                     testing::Values(EContent::None, EContent::Items, EContent::ExtraFolders),
-                     testing::Values(EIdentity::TheCheckedFile, EIdentity::AnotherFile)),
-    FoundCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, MadeFileAfterItsProof, testing::ValuesIn(kAfterProofCases),
+                         [](const testing::TestParamInfo<AfterProofCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

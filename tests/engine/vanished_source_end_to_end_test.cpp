@@ -3,12 +3,11 @@
 // source is skipped by name, nothing appears at its path, and the other sources are merged. That
 // holds also when the file goes in the window between the check of its path and the library's open;
 // a store of the user's that was moved onto the path in that window is merged and left as it was,
-// however its last write is dated.
-#include "engine/end_to_end_fixture.h"
-
+// however its last write is dated, unless it was written in the window and holds nothing that a new
+// store does not hold.
 #include <gmock/gmock.h>
 
-#include <functional>
+#include "engine/source_window.h"
 
 namespace {
 
@@ -38,11 +37,6 @@ const GoneCase kGoneCases[] = {
     {"DeletedBetweenCheckAndOpen", EGone::DeletedBetweenCheckAndOpen, L" skipped: the file no longer exists."},
     {"RenamedAwayBetweenCheckAndOpen", EGone::RenamedAwayBetweenCheckAndOpen, L" skipped: the file no longer exists."},
 };
-
-std::string OneItemSource(const char* subject) {
-    return std::string(R"({ "displayName": "S", "folders": [ { "name": "Inbox", "class": "IPF.Note", "items": [
-        { "class": "IPM.Note", "subject": ")") + subject + R"(", "keyTextA": ")" + subject + R"(" } ] } ] })";
-}
 
 // True when the path names an empty folder.
 bool IsEmptyFolder(const std::wstring& path) {
@@ -74,29 +68,9 @@ Texts TempFilesBeside(const std::wstring& path) {
     return names;
 }
 
-const char* ModeName(int mode) { return mode == MODE_JOIN ? "Join" : "Merge"; }
-
-std::string OneModeTestName(const testing::TestParamInfo<int>& info) { return ModeName(info.param); }
-
 const std::string kNoFile = "<no file>";
 
 std::string BytesOrNoFile(const std::wstring& path) { return FileExists(path) ? ReadFileBytes(path) : kNoFile; }
-
-// Deletes the file as Windows deletes now: its name goes at once, the file once its last handle is
-// closed. (A plain DeleteFileW under Wine keeps the name until then, as Windows did before.)
-void DeleteAtOnce(const std::wstring& path, const std::wstring& aside) {
-    ASSERT_TRUE(MoveFileW(path.c_str(), aside.c_str()));
-    ASSERT_TRUE(DeleteFileW(aside.c_str()));
-}
-
-// Runs the action right after the path's check has answered as the file system does, before the library's open.
-void BetweenCheckAndOpen(CRecordingHost& host, const std::wstring& path, std::function<void()> action) {
-    host.findSourcePath = [&host, path, action](const std::wstring& checked) {
-        const ESourcePath found = host.CMergeHost::FindSourcePath(checked);
-        if (checked == path) action();
-        return found;
-    };
-}
 
 class VanishedSource : public EndToEndRun, public testing::WithParamInterface<std::tuple<int, GoneCase>> {
 protected:
@@ -150,9 +124,7 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
     EXPECT_FALSE(FileExists(deletedAside)) << "a deleted file is gone";
     EXPECT_TRUE(LogHas(gone + c.reason));
     EXPECT_FALSE(LogHas(gone + L" processing completed..."));
-    EXPECT_EQ(host.events[host.events.size() - 2],
-              L"message:Merging process for selected PST files has been completed successfully.\n\n1 of the selected "
-              L"PST files could not be read and were skipped; the report names them.");
+    EXPECT_EQ(host.events[host.events.size() - 2], kCompletedWithOneSkippedEvent);
 
     const json::Value made = DumpStore(NewPath());
     if (IsJoin()) {
@@ -167,64 +139,102 @@ TEST_P(VanishedSource, IsSkippedByNameWithNothingMadeAtItsPathAndTheOthersAreMer
     }
 }
 
-// Runs of one mode, Merge or Join.
-class OneModeRun : public EndToEndRun, public testing::WithParamInterface<int> {
+// The file at the path after the open, by when it was last written, what its store holds and
+// whether it is the checked file. Another file is a store of the user's kept elsewhere and moved onto
+// the path once the listed file was moved aside; its last write may be dated long before (as a store
+// moved about was written), just now, or hours ahead of the clock (a copy from a machine whose clock
+// is ahead, or FAT's local times after a change of time zone). Only another file written in the
+// open's window may be the open's, and only such a one whose store holds nothing of anybody's goes;
+// every other is merged as the source and left as it was.
+enum class EWritten { AnHourAgo, Now, ThreeHoursAhead };
+enum class EContent { Nothing, AnItem, AFolderOfItsOwn };
+enum class EIdentity { TheCheckedFile, AnotherFile };
+
+const long long kWrittenSecondsFromNow[] = {-3600, 0, 3 * 3600};
+const char* const kWrittenNames[] = {"WrittenAnHourAgo", "WrittenNow", "WrittenThreeHoursAhead"};
+const char* const kContentNames[] = {"HoldingNothing", "HoldingAnItem", "HoldingAFolderOfItsOwn"};
+const char* const kIdentityNames[] = {"TheCheckedFile", "AnotherFile"};
+
+std::string Description(EContent content) {
+    switch (content) {
+    case EContent::Nothing:
+        break;
+    case EContent::AnItem:
+        return OneItemSource("Found");
+    case EContent::AFolderOfItsOwn:
+        return R"({ "displayName": "S", "folders": [ { "name": "Inbox", "class": "IPF.Note",
+            "folders": [ { "name": "Projects", "class": "IPF.Note" } ] } ] })";
+    }
+    return R"({ "displayName": "S" })";
+}
+
+using FoundCase = std::tuple<int, EWritten, EContent, EIdentity>;
+
+std::string FoundCaseName(const FoundCase& c) {
+    const auto [mode, written, content, identity] = c;
+    return std::string(ModeName(mode)) + "_" + kIdentityNames[int(identity)] + "_" + kWrittenNames[int(written)] +
+           "_" + kContentNames[int(content)];
+}
+
+class FoundAfterOpen : public EndToEndRun, public testing::WithParamInterface<FoundCase> {
 protected:
-    OneModeRun() : EndToEndRun(GetParam()) { host.settings.m_strOutputName = L"new.pst"; }
+    FoundAfterOpen() : EndToEndRun(std::get<0>(GetParam())) { host.settings.m_strOutputName = L"new.pst"; }
 };
 
-// When the last write of a store moved onto a source path is dated: long before, as a store that is
-// moved about was written; or just now, or hours ahead of the clock (a copy from a machine whose
-// clock is ahead, or FAT's local times after a change of time zone), like a store the open made.
-struct MovedInCase {
-    const char* name;
-    long long writtenSecondsFromNow;
-};
-
-void PrintTo(const MovedInCase& c, std::ostream* os) { *os << c.name; }
-
-const MovedInCase kMovedInCases[] = {
-    {"WrittenAnHourAgo", -3600},
-    {"WrittenNow", 0},
-    {"WrittenThreeHoursAhead", 3 * 3600},
-};
-
-// A store kept elsewhere and moved onto the path in the window, once the listed file was moved aside:
-// the open finds an existing store there, so it is merged, and its file is left as it was.
-class StoreMovedOntoSourcePath : public EndToEndRun,
-                                 public testing::WithParamInterface<std::tuple<int, MovedInCase>> {
-protected:
-    StoreMovedOntoSourcePath() : EndToEndRun(std::get<0>(GetParam())) { host.settings.m_strOutputName = L"new.pst"; }
-};
-
-TEST_P(StoreMovedOntoSourcePath, BetweenCheckAndOpenIsMergedAndLeftAsItWas) {
-    const long long writtenSecondsFromNow = std::get<1>(GetParam()).writtenSecondsFromNow;
+TEST_P(FoundAfterOpen, IsRemovedOnlyWhenAnotherFileWrittenInTheWindowHoldsNothing) {
+    const auto [mode, written, content, identity] = GetParam();
     const std::wstring one = MakeSource(L"one.pst", OneItemSource("One"));
-    const std::wstring path = MakeSource(L"two.pst", OneItemSource("Listed"));
-    const std::wstring other = folder.File(L"elsewhere.pst");
-    WriteTextFile(other + L".json", OneItemSource("Moved"));
-    CToolResult make = RunMailstoreTool({L"make", other, other + L".json"});
-    ASSERT_EQ(make.exitCode, 0u) << make.err;
-    const std::string otherBytes = ReadFileBytes(other);
+    const bool another = identity == EIdentity::AnotherFile;
+    const std::wstring path = MakeSource(L"two.pst", another ? OneItemSource("Listed") : Description(content));
+    // The file that stands at the path when the library opens it.
+    const std::wstring found = another ? folder.File(L"elsewhere.pst") : path;
+    if (another) {
+        WriteTextFile(found + L".json", Description(content));
+        CToolResult make = RunMailstoreTool({L"make", found, found + L".json"});
+        ASSERT_EQ(make.exitCode, 0u) << make.err;
+    }
+    const std::string foundBytes = ReadFileBytes(found);
     const std::wstring listedAside = folder.File(L"listed-aside.pst");
-    BetweenCheckAndOpen(host, path, [other, path, listedAside, writtenSecondsFromNow] {
+    const long long seconds = kWrittenSecondsFromNow[int(written)];
+    BetweenCheckAndOpen(host, path, [another, found, path, listedAside, seconds] {
+        if (!another) {
+            SetWrittenSecondsFromNow(path, seconds);
+            return;
+        }
         ASSERT_TRUE(MoveFileW(path.c_str(), listedAside.c_str()));
-        SetWrittenSecondsFromNow(other, writtenSecondsFromNow);
-        ASSERT_TRUE(MoveFileW(other.c_str(), path.c_str()));
+        SetWrittenSecondsFromNow(found, seconds);
+        ASSERT_TRUE(MoveFileW(found.c_str(), path.c_str()));
     });
 
     ASSERT_EQ(Run(), 1u);
 
-    EXPECT_TRUE(BytesOrNoFile(path) == otherBytes) << "the moved store is left as it was";
-    EXPECT_TRUE(LogHas(path + L" processing completed..."));
-    EXPECT_EQ(host.events[host.events.size() - 2],
-              L"message:Merging process for selected PST files has been completed successfully.");
     const json::Value made = DumpStore(NewPath());
-    if (std::get<0>(GetParam()) == MODE_JOIN) {
-        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"0_ONE.PST/Inbox")), (Texts{L"One"}));
-        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"1_TWO.PST/Inbox")), (Texts{L"Moved"}));
+    const bool join = mode == MODE_JOIN;
+    if (another && written == EWritten::Now && content == EContent::Nothing) {
+        EXPECT_FALSE(FileExists(path)) << "what may be the open's store and holds nothing goes";
+        EXPECT_TRUE(LogHas(path + L" skipped: the file no longer exists."));
+        EXPECT_EQ(host.events[host.events.size() - 2], kCompletedWithOneSkippedEvent);
+        EXPECT_EQ(DumpFolderNames(DumpFolder(made, join ? L"1_TWO.PST" : L"Inbox")), Texts{});
+        if (!join) {
+            EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), Texts{L"One"});
+        }
     } else {
-        EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), (Texts{L"One", L"Moved"}));
+        EXPECT_TRUE(BytesOrNoFile(path) == foundBytes) << "the file at the path is left as it was";
+        EXPECT_TRUE(LogHas(path + L" processing completed..."));
+        EXPECT_EQ(host.events[host.events.size() - 2], kCompletedEvent);
+        const Texts subjects = content == EContent::AnItem ? Texts{L"Found"} : Texts{};
+        EXPECT_EQ(DumpFolderNames(DumpFolder(made, join ? L"1_TWO.PST/Inbox" : L"Inbox")),
+                  content == EContent::AFolderOfItsOwn ? Texts{L"Projects"} : Texts{});
+        if (join) {
+            EXPECT_EQ(DumpSubjects(DumpFolder(made, L"1_TWO.PST/Inbox")), subjects);
+        } else {
+            Texts merged{L"One"};
+            merged.insert(merged.end(), subjects.begin(), subjects.end());
+            EXPECT_EQ(DumpSubjects(DumpFolder(made, L"Inbox")), merged);
+        }
+    }
+    if (another) {
+        EXPECT_NE(BytesOrNoFile(listedAside), kNoFile) << "the listed file moved aside is left";
     }
 }
 
@@ -275,19 +285,18 @@ TEST_P(MadeStoreThatCannotBeRemoved, IsNamedInTheReportAndTheRunEndsAsWhenItGoes
               (Texts{L"Deleted Items", L"Inbox", L"Outbox", L"Sent Items", L"Drafts", L"Calendar", L"Contacts",
                      L"Journal", L"Notes", L"Tasks"}))
         << "the new store is left as the open made it";
-    EXPECT_EQ(host.events[host.events.size() - 2],
-              L"message:Merging process for selected PST files has been completed successfully.\n\n1 of the selected "
-              L"PST files could not be read and were skipped; the report names them.");
+    EXPECT_EQ(host.events[host.events.size() - 2], kCompletedWithOneSkippedEvent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DeletedWithItsNameKept, testing::Values(MODE_MERGE, MODE_JOIN), OneModeTestName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StoreMovedOntoSourcePath,
-    testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN), testing::ValuesIn(kMovedInCases)),
-    [](const testing::TestParamInfo<std::tuple<int, MovedInCase>>& info) {
-        return std::string(ModeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
-    });
+    Cases, FoundAfterOpen,
+    testing::Combine(testing::Values(MODE_MERGE, MODE_JOIN),
+                     testing::Values(EWritten::AnHourAgo, EWritten::Now, EWritten::ThreeHoursAhead),
+                     testing::Values(EContent::Nothing, EContent::AnItem, EContent::AFolderOfItsOwn),
+                     testing::Values(EIdentity::TheCheckedFile, EIdentity::AnotherFile)),
+    [](const testing::TestParamInfo<FoundCase>& info) { return FoundCaseName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, MadeStoreThatCannotBeRemoved, testing::Values(MODE_MERGE, MODE_JOIN),
                          OneModeTestName);
