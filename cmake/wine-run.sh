@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under 64-bit Wine with the project's settings (the cross-compiling emulator).
-# The 32-bit loader cannot run on this machine, so wine64 is called directly.
+# The 32-bit loader cannot run on this machine, so wine64 is called directly. A program that crashes
+# ends at once with a non-zero code (see wine-no-crash-debugger.sh).
 if [ -z "${WINEPREFIX:-}" ]; then
   # Outside a session: use the prefix of the build tree that holds the program.
   d=$(cd "$(dirname "$1")" 2>/dev/null && pwd)
@@ -10,4 +11,5 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+. "$(dirname "$0")/wine-no-crash-debugger.sh"
 exec perl "$(dirname "$0")/pass-output.pl" /usr/lib/wine/wine64 "$@"

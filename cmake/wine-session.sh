@@ -1,7 +1,8 @@
 #!/bin/bash
 # Usage: wine-session.sh <build-dir> <command> [args...]
 # Runs the command with a private X display (Xvfb) and one persistent wineserver for the build tree's
-# Wine prefix, then stops both by their own process ids. The command's exit code is passed on.
+# Wine prefix, then stops both by their own process ids. The command's exit code is passed on. In the
+# prefix a program that crashes ends at once (see wine-no-crash-debugger.sh).
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 <build-dir> <command> [args...]" >&2; exit 2; }
 build=$(mkdir -p "$1" && cd "$1" && pwd); shift
@@ -34,5 +35,6 @@ wspid=$!
 # Start the prefix's background services now, detached from our output: services started later by a
 # test program would inherit its pipe and keep ctest waiting for the end of its output.
 /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1 </dev/null
+. "$(dirname "$0")/wine-no-crash-debugger.sh"
 
 "$@"

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Usage: wine_run_test.sh <wine-run.sh> <line_then_hang.exe> <ends_at_once_silently.exe>
+# Usage: wine_run_test.sh <wine-run.sh> <line_then_hang.exe> <ends_at_once_silently.exe> <line_then_crash.exe>
 # Runs inside the test session (its Wine prefix and display come from the environment).
 set -u
-runner=$1 hang=$2 silent=$3
+. "$(dirname "$0")/ends_within.sh"
+runner=$1 hang=$2 silent=$3 crash=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -33,5 +34,21 @@ starts=$(grep -c started "$work/starts.txt" 2>/dev/null)
 [ ! -s "$work/silent.out" ] || fail "stdout not empty: $(cat "$work/silent.out")"
 [ ! -s "$work/silent.err" ] || fail "stderr not empty: $(cat "$work/silent.err")"
 
-[ "$failures" -eq 0 ] && echo "wine runner: both cases passed"
+# 3. A program that writes a line and then crashes: no crash debugger waits, so it ends within
+#    seconds (30 s is a bound against waiting for good), its line shown and a non-zero code passed on.
+setsid "$runner" "$crash" >"$work/crash.out" 2>"$work/crash.err" &
+group=$!
+if ends_within "$group" 30; then
+  wait "$group"
+  rc=$?
+  [ "$rc" -ne 0 ] || fail "the crashed program ended with code 0"
+else
+  kill -KILL -- -"$group" 2>/dev/null
+  wait "$group" 2>/dev/null
+  fail "the crashed program still ran after 30 s (stderr: '$(cat "$work/crash.err")')"
+fi
+grep -q "line written before the crash" "$work/crash.out" ||
+  fail "its line was not shown (stdout: '$(head -c 2000 "$work/crash.out")')"
+
+[ "$failures" -eq 0 ] && echo "wine runner: all three cases passed"
 exit $((failures > 0))

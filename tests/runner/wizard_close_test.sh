@@ -4,6 +4,7 @@
 # Yes: the runner ends with the wizard's code and never starts it again.
 # Runs inside the test session (its Wine prefix and display come from the environment).
 set -u
+. "$(dirname "$0")/ends_within.sh"
 runner=$1 wizard=$2 closer=$3
 work=$(mktemp -d)
 group=""
@@ -16,12 +17,7 @@ group=$!
 "$runner" "$closer" || fail "the wizard could not be closed with Close and Yes"
 
 # Once the wizard has ended, its runner ends within seconds; one that started it again would not.
-ended=0
-for _ in $(seq 300); do
-  kill -0 "$group" 2>/dev/null || { ended=1; break; }
-  sleep 0.1
-done
-if [ "$ended" -eq 1 ]; then
+if ends_within "$group" 30; then
   wait "$group"
   rc=$?
   group=""
