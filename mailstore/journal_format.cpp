@@ -24,7 +24,7 @@ constexpr uint32_t kFirstVersion = 1;  // records without a check value of their
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kUnsaltedHeaderSize = 16;
 // A file system fills space that it allotted to a file but never wrote with zeros, in whole
-// sectors of (at least) this many bytes from the start of the file.
+// sectors of (at least) this many bytes from the start of the file; format 3's tail rules count on it.
 constexpr size_t kSectorSize = 512;
 constexpr size_t kRecordHead = 12;  // length, type and their check value
 // The least an item's property takes: an empty name (4 bytes), its type tag and a one-byte value.
@@ -370,6 +370,16 @@ size_t FirstWholeRecord(const Bytes& file, size_t from, const Rules& rules) {
 // covered the record's whole check value or started at a sector boundary before its end; format 2
 // took any head with nothing but zeros after it for one cut short, and only zeros over the whole
 // check value for space never written.
+// Whether zeros from `zeros` to the end of the file, in a record that ends at `end` and fails its
+// check, are space never written rather than bytes of a record written whole, by each format's rule.
+bool NeverWritten(size_t zeros, size_t end, const Rules& rules) {
+    switch (rules.format) {
+    case kUnsaltedFormat: return zeros <= end - 4;
+    case kSaltedFormat: return zeros <= end - 4 || (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end;
+    default: return zeros < end;
+    }
+}
+
 struct TailShape {
     bool fits;
     // Why the record is damaged: when the shape does not fit, or when it fits but a whole record follows.
@@ -389,13 +399,7 @@ TailShape ShapeOfTail(const Bytes& file, size_t pos, const Rules& rules) {
     if (length > kMaxRecordPayload)
         return {false, "its length, " + std::to_string(length) + " bytes, is more than a record may hold"};
     if (kRecordOverhead + length > left) return {true, "its length runs past the end of the file"};
-    const size_t end = pos + kRecordOverhead + length;
-    bool neverWritten = zeros < end;
-    if (rules.format == kSaltedFormat)
-        neverWritten = zeros <= end - 4 || (zeros + kSectorSize - 1) / kSectorSize * kSectorSize < end;
-    else if (unsalted)
-        neverWritten = zeros <= end - 4;
-    return {neverWritten, "its payload does not match its check value"};
+    return {NeverWritten(zeros, pos + kRecordOverhead + length, rules), "its payload does not match its check value"};
 }
 
 // Why the bytes from `pos` on, which do not start with a whole record, are not a tail that a write

@@ -100,21 +100,25 @@ std::wstring WriteBeside(const std::wstring& path, const journal::Bytes& bytes, 
     return temp;
 }
 
-// Ends the file at the place.
-bool EndAt(HANDLE file, uint64_t place) {
+bool SeekTo(HANDLE file, uint64_t place) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(place);
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
 }
 
-// Writes the bytes at the place in the file; a part-written record (a full disk, say) is cut off
-// again, so what was there stays as it was.
-void WriteAt(HANDLE file, uint64_t place, const std::vector<uint8_t>& bytes, const std::wstring& what) {
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(place);
-    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) ThrowSystemError(what, GetLastError());
+// Ends the file at the place.
+bool EndAt(HANDLE file, uint64_t place) { return SeekTo(file, place) && SetEndOfFile(file); }
+
+enum class Flush { No, Yes };
+
+// Writes the bytes at the place in the file, and with Flush::Yes sees them to the disk before it
+// returns; a part-written record (a full disk, say), or one that does not reach the disk, is cut
+// off again, so what was there stays as it was.
+void WriteAt(HANDLE file, uint64_t place, const std::vector<uint8_t>& bytes, const std::wstring& what, Flush flush = Flush::No) {
+    if (!SeekTo(file, place)) ThrowSystemError(what, GetLastError());
     try {
         WriteAll(file, bytes, what);
+        if (flush == Flush::Yes && !FlushFileBuffers(file)) ThrowSystemError(what, GetLastError());
     } catch (...) {
         EndAt(file, place);
         throw;
@@ -236,12 +240,7 @@ void StoreFile::SwitchToCurrentFormat(HANDLE file, const std::wstring& what) {
     // was killed left its temporary file there.
     RemoveLeftTempFiles(path_);
     const journal::Seal seal = NextSeal();
-    WriteAt(file, end_, journal::FormatSwitchRecord({rules_, end_}, seal.rules.salt), what);
-    if (!FlushFileBuffers(file)) {
-        const DWORD error = GetLastError();
-        EndAt(file, end_);
-        ThrowSystemError(what, error);
-    }
+    WriteAt(file, end_, journal::FormatSwitchRecord({rules_, end_}, seal.rules.salt), what, Flush::Yes);
     end_ += journal::kFormatSwitchRecordSize;
     fileLength_ = end_;
     rules_ = seal.rules;

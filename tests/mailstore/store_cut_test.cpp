@@ -66,22 +66,10 @@ std::string Copy(const std::wstring& source, const std::wstring& destination, co
 
 // The subjects in the store's Inbox, as a session of the library opens it.
 std::vector<std::wstring> InboxSubjects(const std::wstring& path) {
-    std::vector<std::wstring> out;
     Ref session = NewSession();
-    const CallResult open =
-        Method(session.get(), id::kOpenPstStore, {Var::Text(path), Var::I4(1), Var::Missing(), Var::Missing(), Var::I4(1)});
-    if (open.hr != S_OK) {
-        ADD_FAILURE() << "the open failed: " << mailstore::ToUtf8(open.exception);
-        return out;
-    }
-    Ref store(Var(open.value).TakeObject());
-    Ref inbox =
-        MethodObject(session.get(), id::kFolderByPath, {Var::Text(GetText(GetObject(store.get(), id::kTopFolder).get(), id::kPath) + L"\\Inbox")});
-    Ref items = GetObject(inbox.get(), id::kItems);
-    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i)
-        out.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
-    Method(session.get(), id::kLogoff);
-    return out;
+    const OpenedInbox opened = OpenInbox(session.get(), path);
+    if (!opened.error.empty()) ADD_FAILURE() << "the open failed: " << mailstore::ToUtf8(opened.error);
+    return opened.subjects;
 }
 
 std::wstring Subject(int i) { return L"Item " + std::to_wstring(i); }

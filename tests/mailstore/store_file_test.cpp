@@ -157,24 +157,6 @@ std::vector<uint8_t> ThreeNotesEndingAt(const TempFolder& temp, size_t sectorEnd
     return bytes;
 }
 
-// What a session of the library finds in the Inbox of the file, or the error of its open.
-struct Found {
-    std::vector<std::wstring> inbox;
-    std::wstring error;
-};
-
-Found OpenThroughASession(IDispatch* session, const std::wstring& path) {
-    const CallResult open = Method(session, id::kOpenPstStore, {Var::Text(path), Var::I4(1), Var::Missing(), Var::Missing(), Var::I4(1)});
-    if (open.hr != S_OK) return {{}, open.exception.empty() ? L"no error text" : open.exception};
-    Found found;
-    Ref inbox = MethodObject(session, id::kFolderByPath, {Var::Text(L"\\\\Ending\\Inbox")});
-    Ref items = GetObject(inbox.get(), id::kItems);
-    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i)
-        found.inbox.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
-    Method(session, id::kLogoff);
-    return found;
-}
-
 // Every record ends in a byte with its top two bits set, so no flipped bit leaves it zero: a flipped
 // bit anywhere in the last record is damage, zeros that cover its last byte are space never written.
 // The files end one byte past a sector boundary (where format 3 ended in a zero that a flipped bit
@@ -187,7 +169,7 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
     const std::wstring path = temp.File(L"variant.pst");
     auto found = [&](const std::vector<uint8_t>& bytes) {
         WriteBytes(path, bytes);
-        const Found f = OpenThroughASession(session.get(), path);
+        const OpenedInbox f = OpenInbox(session.get(), path);
         EXPECT_EQ(ReadBytes(path), bytes) << "the open changed the file";
         return f;
     };
@@ -202,7 +184,7 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
         const std::vector<size_t> starts = RecordStarts(whole);
         ASSERT_EQ(starts.back(), whole.size());
         const size_t last = starts[starts.size() - 2];
-        ASSERT_EQ(found(whole).inbox.size(), 3u);
+        ASSERT_EQ(found(whole).subjects.size(), 3u);
         int flips = 0;
         for (size_t at = last; at < whole.size(); ++at)
             for (int bit = 0; bit < 8; ++bit)
@@ -210,10 +192,10 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
                     std::vector<uint8_t> b = whole;
                     b[at] ^= static_cast<uint8_t>(1u << bit);
                     b.resize(b.size() + zeros, 0);
-                    const Found f = found(b);
+                    const OpenedInbox f = found(b);
                     ++flips;
                     if (f.error.find(L"is damaged") == std::wstring::npos) {
-                        ADD_FAILURE() << "bit " << bit << " of byte " << at << " flipped, " << zeros << " zeros after: " << f.inbox.size()
+                        ADD_FAILURE() << "bit " << bit << " of byte " << at << " flipped, " << zeros << " zeros after: " << f.subjects.size()
                                       << " items, " << std::string(f.error.begin(), f.error.end());
                         break;
                     }
@@ -221,12 +203,12 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
         EXPECT_EQ(flips, 16 * static_cast<int>(whole.size() - last));
         for (size_t at = last; at < whole.size(); ++at) {
             SCOPED_TRACE(testing::Message() << "cut or zeros from byte " << at);
-            ASSERT_EQ(found({whole.begin(), whole.begin() + static_cast<long>(at)}).inbox, firstTwo);
+            ASSERT_EQ(found({whole.begin(), whole.begin() + static_cast<long>(at)}).subjects, firstTwo);
             std::vector<uint8_t> unwritten = whole;
             std::fill(unwritten.begin() + static_cast<long>(at), unwritten.end(), 0);
-            ASSERT_EQ(found(unwritten).inbox, firstTwo);
+            ASSERT_EQ(found(unwritten).subjects, firstTwo);
             unwritten.resize(unwritten.size() + 4096, 0);
-            ASSERT_EQ(found(unwritten).inbox, firstTwo);
+            ASSERT_EQ(found(unwritten).subjects, firstTwo);
         }
     }
 }
