@@ -100,6 +100,20 @@ std::wstring WriteBeside(const std::wstring& path, const journal::Bytes& bytes, 
     return temp;
 }
 
+// Reads from the file's current place into the bytes until they are full or the file ends; returns
+// how many were read.
+size_t ReadUpTo(HANDLE file, journal::Bytes& bytes, const std::wstring& what) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) ThrowSystemError(what, GetLastError());
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 bool SeekTo(HANDLE file, uint64_t place) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(place);
@@ -138,13 +152,15 @@ HANDLE OpenToWrite(const std::wstring& path) {
 
 }  // namespace
 
-StoreFile::StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, uint64_t fileLength)
+StoreFile::StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, Read read)
     : path_(std::move(path)),
       reader_(reader),
       content_(std::move(loaded.content)),
       rules_(loaded.rules),
       end_(loaded.validLength),
-      fileLength_(fileLength) {
+      fileLength_(read.length),
+      readWritten_(read.written),
+      readTail_(std::move(read.tail)) {
     displayName_ = content_.displayName;
 }
 
@@ -154,19 +170,13 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::
     Handle file;
     file.h = OpenToRead(path);
     if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(L"Cannot open the store file \"" + path + L"\"", GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
-    if (static_cast<uint64_t>(size.QuadPart) > journal::kMaxFileSize) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
-    journal::Bytes bytes(static_cast<size_t>(size.QuadPart));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        if (!ReadFile(file.h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr))
-            ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
-        if (got == 0) break;
-        done += got;
-    }
-    bytes.resize(done);
+    // Taken before the bytes are read, so that a write while they are read shows at the first write.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.h, &info)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
+    const uint64_t size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    if (size > journal::kMaxFileSize) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
+    journal::Bytes bytes(static_cast<size_t>(size));
+    bytes.resize(ReadUpTo(file.h, bytes, L"Cannot read the store file \"" + path + L"\""));
     journal::Loaded loaded = journal::Decode(bytes, path);
     const PasswordHash& hash = loaded.content.password;
     if (hash.IsSet()) {
@@ -175,7 +185,8 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::
         if (!CheckPassword(hash, *password))
             throw StoreError(L"The password given for the store file \"" + path + L"\" is wrong.");
     }
-    return std::shared_ptr<StoreFile>(new StoreFile(path, file.Release(), std::move(loaded), bytes.size()));
+    Read read{bytes.size(), info.ftLastWriteTime, journal::Bytes(bytes.begin() + static_cast<ptrdiff_t>(loaded.validLength), bytes.end())};
+    return std::shared_ptr<StoreFile>(new StoreFile(path, file.Release(), std::move(loaded), std::move(read)));
 }
 
 void StoreFile::Write(const std::wstring& path, const StoreContent& content) {
@@ -218,18 +229,58 @@ void StoreFile::OpenForWriting() {
     const std::wstring what = L"Cannot write to the store file \"" + path_ + L"\"";
     Handle file;
     file.h = OpenToWrite(path_);
-    if (file.h == INVALID_HANDLE_VALUE) ThrowSystemError(what, GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.h, &size)) ThrowSystemError(what, GetLastError());
-    if (static_cast<uint64_t>(size.QuadPart) != fileLength_)
-        throw StoreError(what + L": another program has changed it since it was opened.");
-    if (end_ != fileLength_) {
-        // Drop the torn record that an earlier write left, so that new records follow whole ones.
-        if (!EndAt(file.h, end_)) ThrowSystemError(what, GetLastError());
-        fileLength_ = end_;
+    if (file.h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION)
+            throw StoreError(what + L": another session or program holds it open for writing, or keeps others from writing to it.");
+        ThrowSystemError(what, error);
     }
-    if (rules_.format != journal::kFormat) SwitchToCurrentFormat(file.h, what);
+    // Anything else that wrote the file since it was read, of the same size or not, is refused before
+    // a byte is cut or written: what another session saved over a torn tail would be cut off as that tail.
+    if (!HoldsWhatWasRead(file.h, what)) throw StoreError(what + L": another program has changed it since it was opened.");
+    try {
+        if (end_ != fileLength_) {
+            // Drop the torn record that an earlier write left, so that new records follow whole ones.
+            if (!EndAt(file.h, end_)) ThrowSystemError(what, GetLastError());
+            fileLength_ = end_;
+            readTail_.clear();
+        }
+        if (rules_.format != journal::kFormat) SwitchToCurrentFormat(file.h, what);
+    } catch (...) {
+        NoteWhatWasLeft(file.h);
+        throw;
+    }
     writer_ = file.Release();
+}
+
+bool StoreFile::HoldsWhatWasRead(HANDLE file, const std::wstring& what) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) ThrowSystemError(what, GetLastError());
+    if ((uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != fileLength_) return false;
+    if (CompareFileTime(&info.ftLastWriteTime, &readWritten_) != 0) return false;
+    // The tail, which the write is about to cut, also against a change within one tick of the file
+    // system's clock.
+    if (readTail_.empty()) return true;
+    journal::Bytes tail(readTail_.size());
+    if (!SeekTo(file, end_)) ThrowSystemError(what, GetLastError());
+    return ReadUpTo(file, tail, what) == tail.size() && tail == readTail_;
+}
+
+// After a first write that failed part way, the file holds what this session left in it, under its
+// sole write access: the next write compares against that.
+void StoreFile::NoteWhatWasLeft(HANDLE file) noexcept {
+    try {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file, &info)) return;
+        const uint64_t length = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        journal::Bytes tail(length > end_ ? static_cast<size_t>(length - end_) : 0);
+        if (!SeekTo(file, end_) || ReadUpTo(file, tail, path_) != tail.size()) return;
+        fileLength_ = length;
+        readWritten_ = info.ftLastWriteTime;
+        readTail_ = std::move(tail);
+    } catch (...) {
+        // Then the next write is refused, as for a file that another program changed.
+    }
 }
 
 // The switch record goes to the disk before any record after it, so that however the system orders

@@ -52,13 +52,23 @@ public:
     void CheckOpen() const;
 
 private:
-    StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, uint64_t fileLength);
+    // What the open read: the file's length and last-write time, and the bytes past its last whole
+    // record (a tail that a write cut short left), which the first write compares before it cuts.
+    struct Read {
+        uint64_t length = 0;
+        FILETIME written{};
+        journal::Bytes tail;
+    };
+    StoreFile(std::wstring path, HANDLE reader, journal::Loaded loaded, Read read);
     // Where the next record this session appends goes and what seals it there: the current format,
     // after the switch that the first write to a file of an older format appends before it.
     journal::Seal NextSeal();
     // Appends a record sealed by NextSeal.
     void Append(const std::vector<uint8_t>& record, const journal::Seal& seal);
     void OpenForWriting();
+    // Whether the file open for writing still holds exactly what the open read.
+    bool HoldsWhatWasRead(HANDLE file, const std::wstring& what);
+    void NoteWhatWasLeft(HANDLE file) noexcept;
     void SwitchToCurrentFormat(HANDLE file, const std::wstring& what);
 
     std::wstring path_;
@@ -69,7 +79,9 @@ private:
     std::optional<journal::Salt> newSalt_;  // for the records after the switch of a file of an older format
     std::wstring displayName_;
     uint64_t end_;          // where the next record goes
-    uint64_t fileLength_;   // length seen when the file was read
+    uint64_t fileLength_;   // length seen when the file was read, then as this session wrote it
+    FILETIME readWritten_;  // last-write time seen before the file was read
+    journal::Bytes readTail_;  // the bytes from end_ to fileLength_ when the file was read
     bool open_ = true;
 };
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "mailstore/store_content.h"
+
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 namespace mstest {
@@ -120,16 +122,28 @@ Ref OpenStore(IDispatch* session, const std::wstring& path, const std::wstring& 
 
 OpenedInbox OpenInbox(IDispatch* session, const std::wstring& path) {
     CallResult open = Method(session, id::kOpenPstStore, {Var::Text(path), Var::I4(1), Var::Missing(), Var::Missing(), Var::I4(1)});
-    if (open.hr != S_OK) return {{}, open.exception.empty() ? L"no error text" : open.exception};
+    if (open.hr != S_OK) return {{}, {}, open.exception.empty() ? L"no error text" : open.exception};
     OpenedInbox opened;
     Ref store(open.value.TakeObject());
-    const std::wstring top = GetText(GetObject(store.get(), id::kTopFolder).get(), id::kPath);
-    Ref inbox = MethodObject(session, id::kFolderByPath, {Var::Text(top + L"\\Inbox")});
+    Ref inbox = InboxOfStore(session, store.get());
     Ref items = GetObject(inbox.get(), id::kItems);
-    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i)
-        opened.subjects.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
+    for (long i = 1; i <= GetLong(items.get(), id::kCount); ++i) {
+        Ref item = GetObject(items.get(), id::kEntry, {Var::I4(i)});
+        opened.subjects.push_back(GetText(item.get(), id::kSubject));
+        opened.classes.push_back(GetText(item.get(), id::kClass));
+    }
     Method(session, id::kLogoff);
     return opened;
+}
+
+Ref InboxOfStore(IDispatch* session, IDispatch* store) {
+    const std::wstring top = GetText(GetObject(store, id::kTopFolder).get(), id::kPath);
+    return MethodObject(session, id::kFolderByPath, {Var::Text(top + L"\\Inbox")});
+}
+
+CallResult SaveNewItem(IDispatch* folder, const std::wstring& itemClass) {
+    Ref items = GetObject(folder, id::kItems);
+    return Method(MethodObject(items.get(), id::kCreate, {Var::Text(itemClass)}).get(), id::kSave);
 }
 
 namespace {
@@ -297,6 +311,27 @@ std::wstring RecordLookAlikes(const mailstore::journal::Salt& other) {
     std::wstring text(bytes.size() / 2, L'\0');
     std::memcpy(text.data(), bytes.data(), bytes.size());
     return text;
+}
+
+std::vector<uint8_t> StoreBytes(uint32_t format, size_t nameLength, const Notes& notes) {
+    const mailstore::journal::Rules rules{format, format == 2 ? mailstore::journal::Salt{} : kOtherSalt};
+    std::vector<uint8_t> bytes = HeaderOf(rules);
+    auto add = [&bytes](const std::vector<uint8_t>& record) { bytes.insert(bytes.end(), record.begin(), record.end()); };
+    mailstore::StoreContent content;
+    content.displayName = std::wstring(nameLength, L'N');
+    content.AddStandardFolders();
+    add(mailstore::journal::StoreInfoRecord(content, {rules, bytes.size()}));
+    for (const auto& folder : content.Top().subfolders) add(mailstore::journal::FolderRecord(*folder, {rules, bytes.size()}));
+    mailstore::Folder& inbox = *content.Top().FindChild(L"Inbox");
+    for (const auto& [subject, body] : notes) {
+        mailstore::ItemData d;
+        d.Set(mailstore::prop::kClass, std::wstring(L"IPM.Note"));
+        d.Set(mailstore::prop::kSubject, subject);
+        d.Set(mailstore::prop::kBody, body);
+        const uint32_t id = content.PutItem(inbox, d);
+        add(mailstore::journal::ItemRecord(inbox, id, d, {rules, bytes.size()}));
+    }
+    return bytes;
 }
 
 bool FileState::operator==(const FileState& o) const {

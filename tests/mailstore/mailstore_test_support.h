@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatch_calls.h"
@@ -60,14 +61,19 @@ Ref NewSession();
 Ref OpenStore(IDispatch* session, const std::wstring& path, const std::wstring& displayName = L"",
               const std::wstring& password = L"");
 
-// What a session of the library finds in the Inbox of a store file: the items' subjects, or the
-// error of the open.
+// What a session of the library finds in the Inbox of a store file: the items' subjects and
+// classes, or the error of the open.
 struct OpenedInbox {
     std::vector<std::wstring> subjects;
+    std::vector<std::wstring> classes;
     std::wstring error;
 };
 // Opens the file on the session, finds its Inbox below its top folder's path and logs off again.
 OpenedInbox OpenInbox(IDispatch* session, const std::wstring& path);
+// The Inbox of a store open on the session, found below its top folder's path.
+Ref InboxOfStore(IDispatch* session, IDispatch* store);
+// Saves a new item of the class into the folder; the result of the save.
+CallResult SaveNewItem(IDispatch* folder, const std::wstring& itemClass);
 
 struct ToolRun {
     DWORD exitCode = 0;
@@ -112,6 +118,15 @@ std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file);
 std::wstring RecordLookAlikes(const mailstore::journal::Salt& other);
 // The 16 bytes of an empty record sealed by the rules for the place, of a type that no writer writes.
 std::vector<uint8_t> EmptyRecord(const mailstore::journal::Rules& rules, size_t at = 0);
+
+// The notes (subject, body) that a test puts in a store's Inbox.
+using Notes = std::vector<std::pair<std::wstring, std::wstring>>;
+// A salt of the tests' own, for a store of format 3 or 4 that they write record by record.
+inline constexpr mailstore::journal::Salt kOtherSalt{0x01234567, 0x89ABCDEF};
+// A store of format 2, 3 or 4 (under kOtherSalt), written record by record by that format's rules:
+// the standard folders and the notes in its Inbox, named with `nameLength` letters, so that each
+// letter more makes the file 2 bytes longer.
+std::vector<uint8_t> StoreBytes(uint32_t format, size_t nameLength, const Notes& notes = {});
 
 // Bytes, size and time stamps of a file, for checking that opening left it alone.
 struct FileState {

@@ -23,7 +23,6 @@ namespace {
 
 constexpr wchar_t kShell[] = L"Z:\\bin\\bash";
 constexpr wchar_t kWine[] = L"/usr/lib/wine/wine64";
-constexpr mailstore::journal::Salt kOtherSalt{0x01234567, 0x89ABCDEF};
 // An empty whole record of format 2 as eight UTF-16 units, the way a mail's text can begin.
 const std::wstring kFormat2Record = {0x0000, 0x0000, 0x0041, 0x0041, 0x9e75, 0xafe8, 0x0000, 0x0000};
 
@@ -192,25 +191,15 @@ TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemThatHoldsTheFilesOwnBytesOpe
     EXPECT_GE(cuts, 16);
 }
 
-// A store of an older format with only the standard folders, written record by record by that
-// format's rules, named with `nameLength` letters: each letter more makes the file 2 bytes longer.
-std::vector<uint8_t> OlderStore(uint32_t format, size_t nameLength) {
-    const mailstore::journal::Rules rules{format, format == 2 ? mailstore::journal::Salt{} : kOtherSalt};
-    std::vector<uint8_t> bytes = HeaderOf(rules);
-    auto add = [&bytes](const std::vector<uint8_t>& record) { bytes.insert(bytes.end(), record.begin(), record.end()); };
-    mailstore::StoreContent content;
-    content.displayName = std::wstring(nameLength, L'N');
-    content.AddStandardFolders();
-    add(mailstore::journal::StoreInfoRecord(content, {rules, bytes.size()}));
-    for (const auto& folder : content.Top().subfolders) add(mailstore::journal::FolderRecord(*folder, {rules, bytes.size()}));
-    return bytes;
-}
+class MailstoreStoreCutFirstWrite : public MailstoreStoreCut, public testing::WithParamInterface<uint32_t> {};
 
 // The first write to a file of format 2 or 3 appends the switch to the current format, then its
 // record. Killed in the switch or in the record after it, the file opens with the content it held,
-// in the old format or in the new one, the open changes nothing, and the next write holds all.
-TEST_F(MailstoreStoreCut, TheFirstWriteToAFileOfAnOlderFormatKilledAtAnyStepLeavesItWholeInOneFormat) {
+// in the old format or in the new one, the open changes nothing, and the next write (made here in
+// the test's own process) cuts the torn tail off and holds all: one switch and its record.
+TEST_P(MailstoreStoreCutFirstWrite, KilledAtAnyStepLeavesItWholeInOneFormat) {
     constexpr size_t kSwitch = 32;
+    const uint32_t format = GetParam();
     const std::wstring notes = temp.File(L"notes.pst");
     WriteNotes(notes, {{Subject(1), L"The first write after the upgrade"}});
     // The length of the item's record, from a store of the current format.
@@ -219,36 +208,46 @@ TEST_F(MailstoreStoreCut, TheFirstWriteToAFileOfAnOlderFormatKilledAtAnyStepLeav
     const std::vector<size_t> probed = RecordStarts(ReadBytes(probe));
     const size_t record = probed.back() - probed[probed.size() - 2];
 
-    for (uint32_t format : {2u, 3u}) {
-        const size_t base = OlderStore(format, 1).size();
-        // Into the switch and into the record after it; the name moves the file by whole 2 bytes.
-        std::vector<size_t> cuts = {0, 2, 12, 20, kSwitch - 2};
-        for (size_t at : {size_t(0), size_t(6), size_t(12), record / 4 * 2, (record - 2) / 2 * 2}) cuts.push_back(kSwitch + at);
-        for (size_t at : cuts) {
-            SCOPED_TRACE(testing::Message() << "format " << format << ", cut " << at << " bytes after the old records");
-            // A name that puts the cut at a multiple of 1,024.
-            const size_t names = (1024 - (base + at) % 1024) % 1024 / 2;
-            const std::vector<uint8_t> old = OlderStore(format, 1 + names);
-            ASSERT_EQ((old.size() + at) % 1024, 0u);
-            const unsigned limit = static_cast<unsigned>((old.size() + at) / 1024);
-            const std::wstring path = temp.File(L"old.pst");
-            DeleteFileW(path.c_str());
-            WriteBytes(path, old);
+    const size_t base = StoreBytes(format, 1).size();
+    // Into the switch and into the record after it; the name moves the file by whole 2 bytes.
+    std::vector<size_t> cuts = {0, 2, 12, 20, kSwitch - 2};
+    for (size_t at : {size_t(0), size_t(6), size_t(12), record / 4 * 2, (record - 2) / 2 * 2}) cuts.push_back(kSwitch + at);
+    for (size_t at : cuts) {
+        SCOPED_TRACE(testing::Message() << "format " << format << ", cut " << at << " bytes after the old records");
+        // A name that puts the cut at a multiple of 1,024.
+        const size_t names = (1024 - (base + at) % 1024) % 1024 / 2;
+        const std::vector<uint8_t> old = StoreBytes(format, 1 + names);
+        ASSERT_EQ((old.size() + at) % 1024, 0u);
+        const unsigned limit = static_cast<unsigned>((old.size() + at) / 1024);
+        const std::wstring path = temp.File(L"old.pst");
+        DeleteFileW(path.c_str());
+        WriteBytes(path, old);
 
-            const std::string cut = Copy(notes, path, L"N", 1, 1, limit, temp.path());
-            const std::vector<uint8_t> killed = ReadBytes(path);
-            ASSERT_EQ(killed.size(), limit * 1024) << "the limit cut the write short: " << cut;
-            EXPECT_TRUE(std::equal(old.begin(), old.end(), killed.begin())) << "the old records stay as they are";
-            const FileState before = StateOf(path);
-            EXPECT_TRUE(InboxSubjects(path).empty());
-            EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
-            Copy(notes, path, L"N", 1, 1);
-            const std::vector<uint8_t> after = ReadBytes(path);
-            EXPECT_EQ(after.size(), old.size() + kSwitch + record);
-            EXPECT_TRUE(std::equal(old.begin(), old.end(), after.begin()));
-            EXPECT_EQ(InboxSubjects(path), std::vector<std::wstring>{Subject(1)});
+        const std::string cut = Copy(notes, path, L"N", 1, 1, limit, temp.path());
+        const std::vector<uint8_t> killed = ReadBytes(path);
+        ASSERT_EQ(killed.size(), limit * 1024) << "the limit cut the write short: " << cut;
+        EXPECT_TRUE(std::equal(old.begin(), old.end(), killed.begin())) << "the old records stay as they are";
+        const FileState before = StateOf(path);
+        EXPECT_TRUE(InboxSubjects(path).empty());
+        EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
+        {
+            Ref session = NewSession();
+            Ref inbox = InboxOfStore(session.get(), OpenStore(session.get(), path).get());
+            EXPECT_EQ(SaveNewItem(inbox.get(), L"IPM.Note.NextWrite").hr, S_OK);
+            Method(session.get(), id::kLogoff);
         }
+        const std::vector<uint8_t> after = ReadBytes(path);
+        ASSERT_GE(after.size(), old.size() + kSwitch + mailstore::journal::kRecordOverhead);
+        EXPECT_TRUE(std::equal(old.begin(), old.end(), after.begin()));
+        EXPECT_EQ(U32At(after, old.size() + 4), 4u) << "a switch follows the old records";
+        EXPECT_EQ(after.size(), old.size() + kSwitch + mailstore::journal::kRecordOverhead + U32At(after, old.size() + kSwitch))
+            << "one record follows the switch";
+        Ref session = NewSession();
+        EXPECT_EQ(OpenInbox(session.get(), path).classes, std::vector<std::wstring>{L"IPM.Note.NextWrite"});
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mailstore, MailstoreStoreCutFirstWrite, testing::Values(2u, 3u),
+                         [](const testing::TestParamInfo<uint32_t>& i) { return "Format" + std::to_string(i.param); });
 
 }  // namespace

@@ -33,7 +33,6 @@ constexpr size_t kFileHeader = 24;
 constexpr size_t kRecordOverhead = 16;  // length, type, the head's check value, the payload's
 constexpr size_t kSector = 512;
 // A salt that no fixture has: its halves are those of no random draw that a test could meet.
-constexpr Salt kOtherSalt{0x01234567, 0x89ABCDEF};
 
 // What a store holds, as comparable text: every folder's path and class, every item's properties.
 std::vector<std::wstring> Summary(const StoreContent& content) {
