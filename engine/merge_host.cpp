@@ -10,8 +10,6 @@ ESourceAfterOpen CMergeHost::FindSourceAfterOpen(const std::wstring& path) {
     return m_sourcePathWatch.AfterOpen(path);
 }
 
-void CMergeHost::NoteSourceMadeByOpenProved(const std::wstring& path) { m_sourcePathWatch.NoteProved(path); }
-
 EMadeRemoval CMergeHost::DeleteSourceMadeByOpen(const std::wstring& path) {
     return m_sourcePathWatch.DeleteMade(path);
 }

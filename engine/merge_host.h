@@ -60,11 +60,9 @@ public:
     // there now, against what that check found (Kept when the check was not the default's). Made
     // names a file that the open may have made; it is watched until one of the two calls below.
     virtual ESourceAfterOpen FindSourceAfterOpen(const std::wstring& path);
-    // A file found Made whose store proved to be a new one, while the library still holds it: what
-    // the file is now (identity, size, last-write time) is what it must still be when it is deleted.
-    void NoteSourceMadeByOpenProved(const std::wstring& path);
     // Once the library has let go of a file found Made whose store proved to be a new one: deletes
-    // that file, if it is still the one there and as it was when the proof held.
+    // that file, if it is still the one there and as it was (identity, size, last-write time) when
+    // FindSourceAfterOpen found it.
     virtual EMadeRemoval DeleteSourceMadeByOpen(const std::wstring& path);
     // A file found Made whose store holds something is the user's: it is left as it is.
     void KeepSourceFoundAfterOpen(const std::wstring& path);

@@ -91,7 +91,8 @@ private:
     void Log(const std::wstring& text) { m_page.AppendLogRow(text); }
 
     // Every pause of the run. The first one after the logoff of a source whose file the open made
-    // has let the library go of that file, which is removed then, unless it changed since its proof.
+    // has let the library go of that file, which is removed then, unless it changed since the first
+    // look after the open.
     void Pause() {
         m_page.Pause(kSessionPause);
         if (m_madeFileToRemove.empty()) return;
@@ -196,7 +197,6 @@ private:
                     m_page.KeepSourceFoundAfterOpen(source.m_strPath);
                     break;
                 }
-                m_page.NoteSourceMadeByOpenProved(source.m_strPath);
                 openMadeFile = true;
                 [[fallthrough]];
             case ESourceAfterOpen::Gone:

@@ -111,15 +111,6 @@ ESourceAfterOpen CSourcePathWatch::FindAgainstChecked(const std::wstring& path, 
     return ESourceAfterOpen::Made;
 }
 
-void CSourcePathWatch::NoteProved(const std::wstring& path) {
-    auto found = m_made.find(path);
-    if (found == m_made.end()) return;
-    // Through the held handle, so it is the file AfterOpen found. A read that fails leaves what
-    // AfterOpen read, which is older and so lets no later change pass.
-    BY_HANDLE_FILE_INFORMATION now;
-    if (GetFileInformationByHandle(found->second.m_handle, &now)) found->second.m_info = now;
-}
-
 EMadeRemoval CSourcePathWatch::DeleteMade(const std::wstring& path) {
     auto found = m_made.find(path);
     if (found == m_made.end()) return EMadeRemoval::Done;

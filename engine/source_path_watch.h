@@ -10,8 +10,9 @@
 //
 // The file system alone cannot prove that the open made a file: a store of the user's moved onto
 // the path looks the same. So the watch only names a file that may be the open's; its content decides.
-// Its removal waits until the library lets go of it, and anyone may write into it meanwhile; so it
-// goes only while its identity, size and last-write time are as they were once its content proved new.
+// Its removal waits until the library lets go of it, and anyone may write into it meanwhile, even
+// before its content is read; so it goes only while its identity, size and last-write time are as
+// the first look after the open saw them.
 #pragma once
 
 #include <windows.h>
@@ -39,7 +40,7 @@ enum class ESourceAfterOpen {
 // What became of a file found Made when its removal was asked for.
 enum class EMadeRemoval {
     Done,     // deleted, or no longer at the path: nothing of it is left there to remove
-    Changed,  // left as it is: it is no longer as it was when its content proved new
+    Changed,  // left as it is: it is no longer as the first look after the open saw it
     Failed,   // left as it is: it is as it was, and it could not be deleted
 };
 
@@ -52,13 +53,12 @@ public:
     // What is at the path now; a file found is watched until AfterOpen.
     ESourcePath Check(const std::wstring& path);
     // What is at the path now against what Check found; ends the watch of the checked file. Kept when
-    // nothing was watched. A file found Made is watched in turn until DeleteMade or KeepMade.
+    // nothing was watched. A file found Made is watched in turn until DeleteMade or KeepMade, held
+    // to the identity, size and last-write time read here.
     ESourceAfterOpen AfterOpen(const std::wstring& path);
-    // Once the content of the file found Made at the path has proved new: reads its identity, size
-    // and last-write time again, which DeleteMade then holds it to (without this call, to AfterOpen's).
-    void NoteProved(const std::wstring& path);
-    // Deletes the file that AfterOpen found Made at the path, once the library has let go of it, if
-    // it is still the one there and as it was at NoteProved. Done when nothing was watched.
+    // Deletes the file that AfterOpen found Made at the path, once its content has proved new and
+    // the library has let go of it, if it is still the one there and as AfterOpen found it. Done
+    // when nothing was watched.
     EMadeRemoval DeleteMade(const std::wstring& path);
     // Ends the watch of the file that AfterOpen found Made at the path, and leaves it as it is.
     void KeepMade(const std::wstring& path);

@@ -3,7 +3,9 @@
 // message-store layer. The store proves new and the source is skipped as vanished, but the store's
 // removal waits for the run's next pause, after the whole copy of the next source. Someone who saves
 // an item into it meanwhile, through another session of the library, keeps it: it is left with the
-// item, and the report says why. A store that nobody touched goes.
+// item, and the report says why. So does one who saves an item into it right after the open, before
+// the proof, which reads the store as the open found it and so still proves it new. A store that
+// nobody touched goes.
 #include <algorithm>
 
 #include "engine/com_apartment.h"
@@ -18,9 +20,11 @@ using Texts = std::vector<std::wstring>;
 
 const wchar_t kCopyRow[] = L"Copying emails item from source file to destination pst file.";
 
-// What someone else does with the store at the path while the next source is copied.
+// What someone else does with the store at the path before its removal: while the next source is
+// copied, or before that, right after the open.
 enum class EMeanwhile {
     Nothing,
+    SavesAnItemBeforeTheProof,  // and logs off, right after the watch's first look after the open
     SavesAnItemAndLogsOff,
     SavesAnItemAndStaysLoggedOn,  // until that source's end, after the pause at which it would go
 };
@@ -34,6 +38,7 @@ void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
 
 const MeanwhileCase kMeanwhileCases[] = {
     {"Nothing", EMeanwhile::Nothing},
+    {"AnItemIsSavedBetweenTheOpenAndTheProof", EMeanwhile::SavesAnItemBeforeTheProof},
     {"AnItemIsSavedAndItsSessionLogsOff", EMeanwhile::SavesAnItemAndLogsOff},
     {"AnItemIsSavedAndItsSessionStaysLoggedOn", EMeanwhile::SavesAnItemAndStaysLoggedOn},
 };
@@ -82,12 +87,22 @@ TEST_P(MadeStoreWrittenBeforeItsRemoval, IsKeptWithWhatWasSavedAndTheReportSaysW
     const std::wstring movedAway = folder.File(L"moved-away.pst");
     const std::string twoBytes = ReadFileBytes(two);
     BetweenCheckAndOpen(host, two, [two, movedAway] { ASSERT_TRUE(MoveFileW(two.c_str(), movedAway.c_str())); });
+    if (what == EMeanwhile::SavesAnItemBeforeTheProof) {
+        host.findSourceAfterOpen = [&](const std::wstring& path) {
+            const ESourceAfterOpen found = host.CMergeHost::FindSourceAfterOpen(path);
+            if (path == two) {
+                other.SaveAMail(two);
+                other.LogOff();
+            }
+            return found;
+        };
+    }
     bool copyingThree = false, storeWaitedForThreesCopy = false;
     host.onLogRow = [&](const std::wstring& row) {
         if (row == three + L" is processing...") copyingThree = true;
         if (copyingThree && row == kCopyRow) {
             storeWaitedForThreesCopy = FileExists(two);
-            if (what == EMeanwhile::Nothing) return;
+            if (what == EMeanwhile::Nothing || what == EMeanwhile::SavesAnItemBeforeTheProof) return;
             other.SaveAMail(two);
             if (what == EMeanwhile::SavesAnItemAndLogsOff) other.LogOff();
         }

@@ -1,6 +1,6 @@
 // The file system's side of a source's open: what the check holds must keep no one from opening,
 // moving or deleting the file, and what the open left at the path is told apart, so that only a file
-// the open made is ever deleted, and only while it is as it was when its content proved new.
+// the open made is ever deleted, and only while it is as the first look after the open saw it.
 #include <gtest/gtest.h>
 
 #include "engine/mailstore_tool.h"
@@ -177,9 +177,10 @@ TEST_F(SourcePathWatch, MadeFilesOfTwoSourcesAreWatchedEachUntilItsOwnDeletion) 
     EXPECT_FALSE(FileExists(second));
 }
 
-// What befalls a file that the open made, once its content has proved new and before its deletion
-// (which comes only after whole sources have been copied): it goes only while it is as it was then,
-// and never while someone holds it for writing. A case may leave a handle held over the deletion.
+// What befalls a file that the open made, between the watch's first look after the open and its
+// deletion (which comes only after whole sources have been copied), before and after its content
+// proves new: it goes only while it is as that look saw it, and never while someone holds it for
+// writing. A case may leave a handle held over the deletion.
 struct AfterProofCase {
     const char* name;
     void (*beforeProof)(const std::wstring& path);
@@ -197,7 +198,7 @@ HANDLE OpenToWriteSharingAll(const std::wstring& path) {
 
 const AfterProofCase kAfterProofCases[] = {
     {"NothingHappens", nullptr, [](const std::wstring&, HANDLE&) {}, EMadeRemoval::Done},
-    {"WrittenToBeforeTheProof", AppendTo, [](const std::wstring&, HANDLE&) {}, EMadeRemoval::Done},
+    {"WrittenToBeforeTheProof", AppendTo, [](const std::wstring&, HANDLE&) {}, EMadeRemoval::Changed},
     {"AppendedTo", nullptr, [](const std::wstring& path, HANDLE&) { AppendTo(path); }, EMadeRemoval::Changed},
     {"AppendedToWithinItsWriteTimesTick", nullptr,
      [](const std::wstring& path, HANDLE&) {
@@ -231,14 +232,15 @@ const AfterProofCase kAfterProofCases[] = {
 
 class MadeFileAfterItsProof : public SourcePathWatch, public testing::WithParamInterface<AfterProofCase> {};
 
-TEST_P(MadeFileAfterItsProof, GoesOnlyWhileItIsAsItWasThenAndNoOneMayWriteIt) {
+TEST_P(MadeFileAfterItsProof, GoesOnlyWhileItIsAsTheFirstLookAfterTheOpenSawItAndNoOneMayWriteIt) {
     const AfterProofCase& c = GetParam();
     ASSERT_EQ(watch.Check(path), ESourcePath::File);
     ASSERT_TRUE(MoveFileW(path.c_str(), f.aside.c_str()));
     WriteTextFile(path, "made");
     ASSERT_EQ(watch.AfterOpen(path), ESourceAfterOpen::Made);
     if (c.beforeProof) c.beforeProof(path);
-    watch.NoteProved(path);
+    // In the proof's place, the most that a proof through the library does to the file: read it whole.
+    EXPECT_FALSE(ReadFileBytes(path).empty());
     HANDLE held = INVALID_HANDLE_VALUE;
     c.afterProof(path, held);
     const std::string bytes = ReadFileBytes(path);
