@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under 64-bit Wine with the project's settings (the cross-compiling emulator).
-# The 32-bit loader cannot run on this machine, so wine64 is called directly. A program that crashes
-# ends at once with a non-zero code (see wine-no-crash-debugger.sh).
+# The 32-bit loader cannot run on this machine, so wine64 is called directly. In a prefix that the
+# project makes, a program that crashes ends at once with a non-zero code; a prefix that the user set
+# is used as it is and never written (see wine-no-crash-debugger.sh).
 if [ -z "${WINEPREFIX:-}" ]; then
   # Outside a session: use the prefix of the build tree that holds the program.
   d=$(cd "$(dirname "$1")" 2>/dev/null && pwd)

@@ -5,9 +5,16 @@
 # prefix a program that crashes ends at once (see wine-no-crash-debugger.sh).
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 <build-dir> <command> [args...]" >&2; exit 2; }
-build=$(mkdir -p "$1" && cd "$1" && pwd); shift
+build=$(cd "$1" 2>/dev/null && pwd) || { echo "wine-session.sh: no directory $1" >&2; exit 2; }
+shift
 
 export WINEPREFIX="$build/wineprefix"
+# The session makes, updates and sets up its prefix, so it must be one of the project's: a prefix that
+# happens to lie in a directory that is not a build tree may be a user's.
+"$(dirname "$0")/wine-project-prefix.sh" "$WINEPREFIX" || {
+  echo "wine-session.sh: $build is not a build tree of the project (configure it first: scripts/setup), so its Wine prefix is not the project's to make" >&2
+  exit 2
+}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
