@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "mailstore/store_error.h"
+
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 namespace mstest {
@@ -130,6 +132,20 @@ OpenedInbox OpenInbox(IDispatch* session, const std::wstring& path) {
         opened.subjects.push_back(GetText(GetObject(items.get(), id::kEntry, {Var::I4(i)}).get(), id::kSubject));
     Method(session, id::kLogoff);
     return opened;
+}
+
+OpenedInbox DecodeInbox(const std::vector<uint8_t>& bytes) {
+    OpenedInbox read;
+    try {
+        const mailstore::journal::Loaded loaded = mailstore::journal::Decode(bytes, L"in memory");
+        const mailstore::Folder* inbox = loaded.content.Top().FindChild(L"Inbox");
+        if (!inbox) read.error = L"no Inbox";
+        for (size_t i = 0; inbox && i < inbox->items.size(); ++i)
+            read.subjects.push_back(inbox->items[i].data.Text(mailstore::prop::kSubject));
+    } catch (const mailstore::StoreError& e) {
+        read.error = e.message();
+    }
+    return read;
 }
 
 namespace {

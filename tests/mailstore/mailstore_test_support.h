@@ -68,6 +68,10 @@ struct OpenedInbox {
 };
 // Opens the file on the session, finds its Inbox below its top folder's path and logs off again.
 OpenedInbox OpenInbox(IDispatch* session, const std::wstring& path);
+// What the library's reader makes of a whole file's bytes, in memory: the subjects in the Inbox of
+// the content it reads, or its error. For tables of many variants of one file, which the open
+// through the session would take minutes for; a few of them go through the session as well.
+OpenedInbox DecodeInbox(const std::vector<uint8_t>& bytes);
 
 struct ToolRun {
     DWORD exitCode = 0;
