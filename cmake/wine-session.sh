@@ -19,8 +19,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 
-xpid=""; wspid=""
+xpid=""; wspid=""; unmanaged=""
 stop() {
+  [ -n "$unmanaged" ] && windows_to_a_manager
   [ -n "$wspid" ] && { /usr/lib/wine/wineserver -k 2>/dev/null; kill "$wspid" 2>/dev/null; wait "$wspid" 2>/dev/null; }
   [ -n "$xpid" ] && { kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null; }
   rm -f "$displayfile"
@@ -43,5 +44,23 @@ wspid=$!
 # test program would inherit its pipe and keep ctest waiting for the end of its output.
 /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1 </dev/null
 . "$(dirname "$0")/wine-no-crash-debugger.sh"
+# No window manager runs on this display. Wine hands its top-level windows to one by default, and then
+# waits 2 seconds, each time it hides such a window, for word from the manager that never comes. With
+# Managed = N it keeps its windows to itself, as without a manager anyway, and hides them at once. The
+# setting lasts as long as the session: the same prefix on a display with a manager (scripts/run on
+# yours) leaves its windows to that manager. A `reg` that fails is tried once more, since under load
+# a Wine start now and then fails.
+x11='HKCU\Software\Wine\X11 Driver'
+reg_twice() {
+  /usr/lib/wine/wine64 reg "$@" >/dev/null 2>&1 </dev/null || /usr/lib/wine/wine64 reg "$@" >/dev/null 2>&1 </dev/null
+}
+windows_to_a_manager() {
+  reg_twice delete "$x11" /v Managed /f || echo "wine-session.sh: could not give Wine's windows back to a window manager" >&2
+}
+if reg_twice add "$x11" /v Managed /t REG_SZ /d N /f; then
+  unmanaged=1
+else
+  echo "wine-session.sh: could not tell Wine that no window manager runs; hiding a window takes 2 seconds" >&2
+fi
 
 "$@"

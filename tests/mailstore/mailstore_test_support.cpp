@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mailstore/store_content.h"
+#include "mailstore/store_error.h"
 
 extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
@@ -144,6 +145,20 @@ Ref InboxOfStore(IDispatch* session, IDispatch* store) {
 CallResult SaveNewItem(IDispatch* folder, const std::wstring& itemClass) {
     Ref items = GetObject(folder, id::kItems);
     return Method(MethodObject(items.get(), id::kCreate, {Var::Text(itemClass)}).get(), id::kSave);
+}
+
+OpenedInbox DecodeInbox(const std::vector<uint8_t>& bytes) {
+    OpenedInbox read;
+    try {
+        const mailstore::journal::Loaded loaded = mailstore::journal::Decode(bytes, L"in memory");
+        const mailstore::Folder* inbox = loaded.content.Top().FindChild(L"Inbox");
+        if (!inbox) read.error = L"no Inbox";
+        for (size_t i = 0; inbox && i < inbox->items.size(); ++i)
+            read.subjects.push_back(inbox->items[i].data.Text(mailstore::prop::kSubject));
+    } catch (const mailstore::StoreError& e) {
+        read.error = e.message();
+    }
+    return read;
 }
 
 namespace {

@@ -74,6 +74,10 @@ OpenedInbox OpenInbox(IDispatch* session, const std::wstring& path);
 Ref InboxOfStore(IDispatch* session, IDispatch* store);
 // Saves a new item of the class into the folder; the result of the save.
 CallResult SaveNewItem(IDispatch* folder, const std::wstring& itemClass);
+// What the library's reader makes of a whole file's bytes, in memory: the subjects in the Inbox of
+// the content it reads, or its error. For tables of many variants of one file, which the open
+// through the session would take minutes for; a few of them go through the session as well.
+OpenedInbox DecodeInbox(const std::vector<uint8_t>& bytes);
 
 struct ToolRun {
     DWORD exitCode = 0;

@@ -8,6 +8,7 @@
 // tells its end there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "mailstore/store_content.h"
@@ -150,7 +151,10 @@ TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemWhoseTextHoldsRecordsOpensWi
 
 // A store of two items, then a third whose text holds the store file's own bytes a few times over:
 // copies of every record of the file, under its salt. Cut at every KiB inside that item, the store
-// opens with the two items before it, the open changes nothing, and the next save works.
+// opens with the two items before it, the open changes nothing, and the next save works. Every cut
+// is read by the library's reader in memory. The copier is killed for real at the first, a middle and
+// the last of them, where the file holds what the write wrote before the cut, and the session opens
+// it; at the others the cut file is written, and the library's store file opens it and saves into it.
 TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemThatHoldsTheFilesOwnBytesOpensWithTheItemsSavedBefore) {
     const std::wstring notes = temp.File(L"notes.pst");
     WriteNotes(notes, {{Subject(1), L"Short"}, {Subject(2), L"Notes"}});
@@ -166,29 +170,52 @@ TEST_F(MailstoreStoreCut, AStoreCutShortInsideAnItemThatHoldsTheFilesOwnBytesOpe
     const std::wstring backup = temp.File(L"backup.pst");
     WriteNotes(backup, {{Subject(3), copies}});
 
-    // Where the third item's record ends, from a copy that is not cut.
+    // The file with the third item's record whole, from a copy that is not cut.
     const std::wstring whole = temp.File(L"whole.pst");
     WriteBytes(whole, own);
     Copy(backup, whole, L"Backed up", 1, 1);
-    const size_t end = ReadBytes(whole).size();
+    const std::vector<uint8_t> wholeBytes = ReadBytes(whole);
+    const size_t end = wholeBytes.size();
     ASSERT_GT(end, own.size() + copies.size() * 2);
-    EXPECT_EQ(InboxSubjects(whole), (std::vector<std::wstring>{Subject(1), Subject(2), Subject(3)}));
+    const std::vector<std::wstring> firstTwo{Subject(1), Subject(2)}, all{Subject(1), Subject(2), Subject(3)};
+    EXPECT_EQ(InboxSubjects(whole), all);
+    const mailstore::ItemData third = StoreFile::Open(whole, std::nullopt)->Content().Top().FindChild(L"Inbox")->items.at(2).data;
 
-    int cuts = 0;
-    for (unsigned limit = static_cast<unsigned>(own.size() / 1024 + 1); limit * 1024 < end; ++limit, ++cuts) {
+    std::vector<unsigned> limits;
+    for (unsigned limit = static_cast<unsigned>(own.size() / 1024 + 1); limit * 1024 < end; ++limit) limits.push_back(limit);
+    ASSERT_GE(limits.size(), 16u);
+    const std::vector<unsigned> killed = {limits.front(), limits[limits.size() / 2], limits.back()};
+    const std::wstring path = temp.File(L"cut.pst");
+    for (unsigned limit : limits) {
         SCOPED_TRACE(testing::Message() << "cut at byte " << limit * 1024);
-        const std::wstring path = temp.File(L"cut.pst");
+        const std::vector<uint8_t> cutBytes(wholeBytes.begin(), wholeBytes.begin() + limit * 1024);
+        EXPECT_EQ(DecodeInbox(cutBytes).subjects, firstTwo);
         DeleteFileW(path.c_str());
-        WriteBytes(path, own);
-        const std::string cut = Copy(backup, path, L"Backed up", 1, 1, limit, temp.path());
-        ASSERT_EQ(ReadBytes(path).size(), limit * 1024) << "the limit cut the write short: " << cut;
+        if (std::find(killed.begin(), killed.end(), limit) != killed.end()) {
+            WriteBytes(path, own);
+            const std::string cut = Copy(backup, path, L"Backed up", 1, 1, limit, temp.path());
+            ASSERT_EQ(ReadBytes(path).size(), cutBytes.size()) << "the limit cut the write short: " << cut;
+            EXPECT_TRUE(ReadBytes(path) == cutBytes) << "the file holds what was written before the cut";
+            const FileState before = StateOf(path);
+            EXPECT_EQ(InboxSubjects(path), firstTwo);
+            EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
+            Copy(backup, path, L"Backed up", 1, 1);
+            EXPECT_EQ(InboxSubjects(path), all);
+            continue;
+        }
+        WriteBytes(path, cutBytes);
         const FileState before = StateOf(path);
-        EXPECT_EQ(InboxSubjects(path), (std::vector<std::wstring>{Subject(1), Subject(2)}));
-        EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
-        Copy(backup, path, L"Backed up", 1, 1);
-        EXPECT_EQ(InboxSubjects(path), (std::vector<std::wstring>{Subject(1), Subject(2), Subject(3)}));
+        try {
+            auto store = StoreFile::Open(path, std::nullopt);
+            EXPECT_TRUE(StateOf(path) == before) << "the open changed the file";
+            mailstore::Folder& inbox = *store->Top().FindChild(L"Inbox");
+            ASSERT_EQ(inbox.items.size(), 2u);
+            store->SaveItem(inbox, 0, third);
+        } catch (const mailstore::StoreError& e) {
+            ADD_FAILURE() << mailstore::ToUtf8(e.message());
+        }
+        EXPECT_EQ(DecodeInbox(ReadBytes(path)).subjects, all);
     }
-    EXPECT_GE(cuts, 16);
 }
 
 class MailstoreStoreCutFirstWrite : public MailstoreStoreCut, public testing::WithParamInterface<uint32_t> {};

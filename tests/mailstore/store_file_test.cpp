@@ -160,14 +160,16 @@ std::vector<uint8_t> ThreeNotesEndingAt(const TempFolder& temp, size_t sectorEnd
 // Every record ends in a byte with its top two bits set, so no flipped bit leaves it zero: a flipped
 // bit anywhere in the last record is damage, zeros that cover its last byte are space never written.
 // The files end one byte past a sector boundary (where format 3 ended in a zero that a flipped bit
-// could not be told from), at a boundary, and elsewhere.
+// could not be told from), at a boundary, and elsewhere. Every variant is read by the library's
+// reader in memory; those at the record's first, middle and last byte go through a file and the
+// session too, which must leave the file as it was.
 TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOrUnwrittenEndOfItOpensWithTheRecordsBefore) {
     TempFolder temp;
     PrivateOutlook outlook;
     Apartment apartment;
     Ref session = NewSession();
     const std::wstring path = temp.File(L"variant.pst");
-    auto found = [&](const std::vector<uint8_t>& bytes) {
+    auto opened = [&](const std::vector<uint8_t>& bytes) {
         WriteBytes(path, bytes);
         const OpenedInbox f = OpenInbox(session.get(), path);
         EXPECT_EQ(ReadBytes(path), bytes) << "the open changed the file";
@@ -178,13 +180,20 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
         size_t sectorEnd;
         bool plainZero;
     };
+    int throughTheSession = 0;
     for (const Ending& e : {Ending{1, true}, Ending{0, false}, Ending{300, false}}) {
         SCOPED_TRACE(testing::Message() << "a file ending " << e.sectorEnd << " bytes past a sector boundary");
         const std::vector<uint8_t> whole = ThreeNotesEndingAt(temp, e.sectorEnd, e.plainZero);
         const std::vector<size_t> starts = RecordStarts(whole);
         ASSERT_EQ(starts.back(), whole.size());
         const size_t last = starts[starts.size() - 2];
-        ASSERT_EQ(found(whole).subjects.size(), 3u);
+        ASSERT_EQ(opened(whole).subjects.size(), 3u);
+        // The variants made at byte `at` of the file, as the session or, for most, as the reader finds them.
+        auto found = [&](const std::vector<uint8_t>& bytes, size_t at) {
+            if (at != last && at != (last + whole.size()) / 2 && at + 1 != whole.size()) return DecodeInbox(bytes);
+            ++throughTheSession;
+            return opened(bytes);
+        };
         int flips = 0;
         for (size_t at = last; at < whole.size(); ++at)
             for (int bit = 0; bit < 8; ++bit)
@@ -192,7 +201,7 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
                     std::vector<uint8_t> b = whole;
                     b[at] ^= static_cast<uint8_t>(1u << bit);
                     b.resize(b.size() + zeros, 0);
-                    const OpenedInbox f = found(b);
+                    const OpenedInbox f = found(b, at);
                     ++flips;
                     if (f.error.find(L"is damaged") == std::wstring::npos) {
                         ADD_FAILURE() << "bit " << bit << " of byte " << at << " flipped, " << zeros << " zeros after: " << f.subjects.size()
@@ -203,14 +212,15 @@ TEST(MailstoreStoreFile, EveryFlippedBitInTheLastRecordFailsTheOpenAndEveryCutOr
         EXPECT_EQ(flips, 16 * static_cast<int>(whole.size() - last));
         for (size_t at = last; at < whole.size(); ++at) {
             SCOPED_TRACE(testing::Message() << "cut or zeros from byte " << at);
-            ASSERT_EQ(found({whole.begin(), whole.begin() + static_cast<long>(at)}).subjects, firstTwo);
+            ASSERT_EQ(found({whole.begin(), whole.begin() + static_cast<long>(at)}, at).subjects, firstTwo);
             std::vector<uint8_t> unwritten = whole;
             std::fill(unwritten.begin() + static_cast<long>(at), unwritten.end(), 0);
-            ASSERT_EQ(found(unwritten).subjects, firstTwo);
+            ASSERT_EQ(found(unwritten, at).subjects, firstTwo);
             unwritten.resize(unwritten.size() + 4096, 0);
-            ASSERT_EQ(found(unwritten).subjects, firstTwo);
+            ASSERT_EQ(found(unwritten, at).subjects, firstTwo);
         }
     }
+    EXPECT_EQ(throughTheSession, 3 * 3 * (16 + 3)) << "three bytes of each file, with 16 flips and 3 cuts each";
 }
 
 TEST(MailstoreStoreFile, PasswordBytesNeverAppearInTheFile) {
