@@ -35,6 +35,9 @@ awk 'BEGIN { key = "[software\\\\microsoft\\\\windows nt\\\\currentversion\\\\ae
 before=$(aedebug)
 grep -qxF '"Debugger"="winedbg --auto %ld %ld"' <<<"$before" ||
   { echo "FAILED: the copy of the session's prefix does not name winedbg (AeDebug: '$before')"; exit 1; }
+# Its server is kept for the whole test, as the session keeps its own: a program started while the
+# last one's server is going away, as it does by itself once nothing runs, may fail to start at all.
+WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p
 
 # 1. One program run through the runner: it runs once, and one line on its errors says that the
 #    prefix is left as it is.
@@ -43,7 +46,7 @@ env -u CRASH_DEBUGGER_CHECKED_IN WINEPREFIX="$prefix" "$runner" "$silent" "Z:$wo
 rc=$?
 [ "$rc" -eq 255 ] || fail "exit code $rc, expected 255"
 starts=$(grep -c started "$work/starts.txt" 2>/dev/null)
-[ "${starts:-0}" -eq 1 ] || fail "started ${starts:-0} times, expected once"
+[ "${starts:-0}" -eq 1 ] || fail "started ${starts:-0} times, expected once; its errors: '$(cat "$work/one.err")'"
 lines=$(wc -l <"$work/one.err")
 { [ "$lines" -eq 1 ] && grep -qF "$prefix is not a Wine prefix of the project's" "$work/one.err"; } ||
   fail "expected one line that the prefix is left as it is, got: '$(cat "$work/one.err")'"
@@ -54,7 +57,8 @@ env -u CRASH_DEBUGGER_CHECKED_IN WINEPREFIX="$prefix" bash -c '
   . "$(dirname "$1")/wine-no-crash-debugger.sh"
   "$1" "$2" "$3"; "$1" "$2" "$3"' - "$runner" "$silent" "Z:$work/starts2.txt" >"$work/two.out" 2>"$work/two.err"
 starts=$(grep -c started "$work/starts2.txt" 2>/dev/null)
-[ "${starts:-0}" -eq 2 ] || fail "the script's programs started ${starts:-0} times, expected twice"
+[ "${starts:-0}" -eq 2 ] ||
+  fail "the script's programs started ${starts:-0} times, expected twice; their errors: '$(cat "$work/two.err")'"
 lines=$(grep -c "is not a Wine prefix of the project's" "$work/two.err")
 [ "$lines" -eq 1 ] && [ "$(wc -l <"$work/two.err")" -eq 1 ] ||
   fail "expected one line from the script and its two programs, got: '$(cat "$work/two.err")'"
