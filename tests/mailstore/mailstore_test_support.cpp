@@ -200,10 +200,14 @@ ToolRun RunProgram(const std::wstring& exe, std::wstring command) {
     si.hStdError = errWrite;
     PROCESS_INFORMATION pi{};
     ToolRun run;
-    BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+    auto start = [&] { return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi); };
+    // Under load, Wine now and then fails to create a process at all: that start, which never reached
+    // the program, is made once more. A program that ran is never started again.
+    BOOL started = start() || start();
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(outWrite);
     CloseHandle(errWrite);
-    EXPECT_TRUE(started) << "cannot start " << std::string(exe.begin(), exe.end());
+    EXPECT_TRUE(started) << "cannot start " << std::string(exe.begin(), exe.end()) << " (error " << startError << ")";
     if (started) {
         // Read stderr on a thread of its own so that neither pipe can fill up and stall the tool.
         struct ErrReader {

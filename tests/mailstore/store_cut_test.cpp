@@ -52,8 +52,11 @@ std::string Copy(const std::wstring& source, const std::wstring& destination, co
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(kShell, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(),
-                                        &startup, &process);
+    // Made once more when Wine, under load, creates no process at all.
+    auto start = [&] {
+        return CreateProcessW(kShell, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &startup, &process);
+    };
+    const BOOL started = start() || start();
     EXPECT_TRUE(started) << "cannot start the shell";
     if (!started) return {};
     CloseHandle(process.hProcess);
