@@ -223,6 +223,9 @@ TEST(FrameDialog, ModelessDialogGetsItsKeysFromTheLoopThatRunsAndEndDialogOnlyHi
         };
     };
     EXPECT_EQ(host.DoModal(), IDOK);
+    // The shown page takes the focus whenever the window system hands it over, which may be after its
+    // start: only the keys count here.
+    std::erase(page.calls, "edit focus");
     EXPECT_THAT(page.calls, ElementsAre("ok"));
     EXPECT_FALSE(pageVisibleAfterEnd);
     EXPECT_TRUE(pageWindowKept);
