@@ -120,6 +120,14 @@ bool SeekTo(HANDLE file, uint64_t place) {
     return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
 }
 
+// Whether the bytes, read from the place in the file on, are all there.
+bool ReadAllAt(HANDLE file, uint64_t place, journal::Bytes& bytes, const std::wstring& what) {
+    if (!SeekTo(file, place)) ThrowSystemError(what, GetLastError());
+    return ReadUpTo(file, bytes, what) == bytes.size();
+}
+
+uint64_t LengthOf(const BY_HANDLE_FILE_INFORMATION& info) { return uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow; }
+
 // Ends the file at the place.
 bool EndAt(HANDLE file, uint64_t place) { return SeekTo(file, place) && SetEndOfFile(file); }
 
@@ -173,7 +181,7 @@ std::shared_ptr<StoreFile> StoreFile::Open(const std::wstring& path, const std::
     // Taken before the bytes are read, so that a write while they are read shows at the first write.
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.h, &info)) ThrowSystemError(L"Cannot read the store file \"" + path + L"\"", GetLastError());
-    const uint64_t size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    const uint64_t size = LengthOf(info);
     if (size > journal::kMaxFileSize) throw StoreError(L"Cannot open the store file \"" + path + L"\": it is too large.");
     journal::Bytes bytes(static_cast<size_t>(size));
     bytes.resize(ReadUpTo(file.h, bytes, L"Cannot read the store file \"" + path + L"\""));
@@ -256,14 +264,13 @@ void StoreFile::OpenForWriting() {
 bool StoreFile::HoldsWhatWasRead(HANDLE file, const std::wstring& what) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) ThrowSystemError(what, GetLastError());
-    if ((uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) != fileLength_) return false;
+    if (LengthOf(info) != fileLength_) return false;
     if (CompareFileTime(&info.ftLastWriteTime, &readWritten_) != 0) return false;
     // The tail, which the write is about to cut, also against a change within one tick of the file
     // system's clock.
     if (readTail_.empty()) return true;
     journal::Bytes tail(readTail_.size());
-    if (!SeekTo(file, end_)) ThrowSystemError(what, GetLastError());
-    return ReadUpTo(file, tail, what) == tail.size() && tail == readTail_;
+    return ReadAllAt(file, end_, tail, what) && tail == readTail_;
 }
 
 // After a first write that failed part way, the file holds what this session left in it, under its
@@ -272,9 +279,9 @@ void StoreFile::NoteWhatWasLeft(HANDLE file) noexcept {
     try {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(file, &info)) return;
-        const uint64_t length = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        const uint64_t length = LengthOf(info);
         journal::Bytes tail(length > end_ ? static_cast<size_t>(length - end_) : 0);
-        if (!SeekTo(file, end_) || ReadUpTo(file, tail, path_) != tail.size()) return;
+        if (!ReadAllAt(file, end_, tail, path_)) return;
         fileLength_ = length;
         readWritten_ = info.ftLastWriteTime;
         readTail_ = std::move(tail);

@@ -13,8 +13,6 @@
 #include "mailstore/text_convert.h"
 #include "mailstore_test_support.h"
 
-extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
-
 using namespace mstest;
 namespace journal = mailstore::journal;
 
@@ -36,20 +34,13 @@ void Append(std::vector<uint8_t>& file, const std::vector<uint8_t>& record) { fi
 std::vector<uint8_t> SwitchRecord(const std::vector<uint8_t>& file, const journal::Rules& rules, uint32_t format, journal::Salt salt,
                                   bool marked = true) {
     for (uint32_t filler = 0;; ++filler) {
-        std::vector<uint8_t> r(kSwitchSize, 0);
-        PutU32At(r, 0, 16);
-        PutU32At(r, 4, kSwitchType);
-        PutU32At(r, 12, format);
-        PutU32At(r, 16, salt.head);
-        PutU32At(r, 20, salt.payload);
-        PutU32At(r, 24, filler);
-        std::vector<uint8_t> placed(file.size(), 0);
-        Append(placed, r);
-        SealHead(placed, file.size(), rules);
-        uint32_t check = RtlComputeCrc32(rules.salt.payload, placed.data() + file.size() + 12, 16);
-        if (rules.format >= 4) check |= 0xC0000000;
-        PutU32At(placed, file.size() + 28, check);
-        if (((placed.back() & kMarks) == kMarks) == marked) return {placed.begin() + static_cast<long>(file.size()), placed.end()};
+        std::vector<uint8_t> payload(16, 0);
+        PutU32At(payload, 0, format);
+        PutU32At(payload, 4, salt.head);
+        PutU32At(payload, 8, salt.payload);
+        PutU32At(payload, 12, filler);
+        std::vector<uint8_t> r = SealedRecord(kSwitchType, payload, rules, file.size());
+        if (((r.back() & kMarks) == kMarks) == marked) return r;
     }
 }
 

@@ -273,13 +273,29 @@ void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
 }
 
+namespace {
+// The check value of the record head's length and type at the offset, by the rules.
+uint32_t HeadCheckAt(const uint8_t* head, uint64_t offset, const mailstore::journal::Rules& rules) {
+    const uint32_t crc = RtlComputeCrc32(rules.salt.head, head, 8);
+    return rules.format >= 4 ? RtlComputeCrc32(crc, reinterpret_cast<const BYTE*>(&offset), sizeof offset) : crc;
+}
+}  // namespace
+
 void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Rules& rules) {
-    uint32_t crc = RtlComputeCrc32(rules.salt.head, b.data() + at, 8);
-    if (rules.format >= 4) {
-        const uint64_t offset = at;
-        crc = RtlComputeCrc32(crc, reinterpret_cast<const BYTE*>(&offset), sizeof offset);
-    }
-    PutU32At(b, at + 8, crc);
+    PutU32At(b, at + 8, HeadCheckAt(b.data() + at, at, rules));
+}
+
+std::vector<uint8_t> SealedRecord(uint32_t type, const std::vector<uint8_t>& payload, const mailstore::journal::Rules& rules, size_t at) {
+    std::vector<uint8_t> record(12, 0);
+    PutU32At(record, 0, static_cast<uint32_t>(payload.size()));
+    PutU32At(record, 4, type);
+    PutU32At(record, 8, HeadCheckAt(record.data(), at, rules));
+    record.insert(record.end(), payload.begin(), payload.end());
+    // The current format sets the top two bits of the payload's check value.
+    const uint32_t crc = RtlComputeCrc32(rules.salt.payload, payload.data(), static_cast<INT>(payload.size()));
+    record.resize(record.size() + 4);
+    PutU32At(record, record.size() - 4, rules.format >= 4 ? crc | 0xC0000000 : crc);
+    return record;
 }
 
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file) { return {U32At(file, 12), U32At(file, 16)}; }
@@ -308,15 +324,7 @@ std::vector<size_t> RecordStarts(const std::vector<uint8_t>& file) {
     return starts;
 }
 
-std::vector<uint8_t> EmptyRecord(const mailstore::journal::Rules& rules, size_t at) {
-    std::vector<uint8_t> record(at + 16, 0);
-    PutU32At(record, at + 4, 0x00410041);
-    SealHead(record, at, rules);
-    // The check value of an empty payload is its seed; the current format sets its top two bits.
-    PutU32At(record, at + 12, rules.format >= 4 ? rules.salt.payload | 0xC0000000 : rules.salt.payload);
-    record.erase(record.begin(), record.begin() + static_cast<long>(at));
-    return record;
-}
+std::vector<uint8_t> EmptyRecord(const mailstore::journal::Rules& rules, size_t at) { return SealedRecord(0x00410041, {}, rules, at); }
 
 std::wstring RecordLookAlikes(const mailstore::journal::Salt& other) {
     std::vector<uint8_t> bytes;

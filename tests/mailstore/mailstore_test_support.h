@@ -105,6 +105,9 @@ void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v);
 // Gives the record head at `at` the check value that its length and type have there by the rules,
 // as someone forging a head would.
 void SealHead(std::vector<uint8_t>& b, size_t at, const mailstore::journal::Rules& rules);
+// A record of the type holding the payload, sealed by the rules as a writer seals one at byte `at`.
+std::vector<uint8_t> SealedRecord(uint32_t type, const std::vector<uint8_t>& payload, const mailstore::journal::Rules& rules,
+                                  size_t at);
 
 // The salt of a file of format 3 or later, from its header, and the rules of its first records.
 mailstore::journal::Salt SaltOf(const std::vector<uint8_t>& file);
